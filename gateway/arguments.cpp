@@ -1,0 +1,107 @@
+#include "gateway/arguments.h"
+
+#include <cstring>
+#include <string>
+
+#include "gateway/errors.h"
+
+namespace tolvexan {
+
+namespace {
+
+[[noreturn]] void refuse(const char *command, const char *name, const char *what) {
+    raiseError(std::string(command) + ": " + name + " " + what);
+}
+
+}  // namespace
+
+const mxArray *Inputs::numeric(int position, const char *name) const {
+    if (position < 0 || position >= count_) refuse(command_, name, "is missing");
+    const mxArray *a = inputs_[position];
+    if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) || mxGetNumberOfElements(a) == 0)
+        refuse(command_, name, "must be a real numeric or logical value with at least one element");
+    return a;
+}
+
+const mxArray *Inputs::character(int position, const char *name) const {
+    if (position < 0 || position >= count_) refuse(command_, name, "is missing");
+    const mxArray *a = inputs_[position];
+    if (!mxIsChar(a)) refuse(command_, name, "must be a character array");
+    return a;
+}
+
+int64_t Inputs::integer(int position, const char *name) const {
+    const mxArray *a = numeric(position, name);
+    // 64-bit integers are read whole; every other class is exact as a double.
+    if (mxGetClassID(a) == mxINT64_CLASS) {
+        int64_t v;
+        std::memcpy(&v, mxGetData(a), sizeof v);
+        return v;
+    }
+    if (mxGetClassID(a) == mxUINT64_CLASS) {
+        uint64_t v;
+        std::memcpy(&v, mxGetData(a), sizeof v);
+        return v > static_cast<uint64_t>(INT64_MAX) ? 0 : static_cast<int64_t>(v);
+    }
+    return truncateToInt64(mxGetScalar(a));
+}
+
+double Inputs::real(int position, const char *name) const {
+    return mxGetScalar(numeric(position, name));
+}
+
+void Inputs::text(int position, const char *name, char *buffer, std::size_t capacity) const {
+    copyText(character(position, name), buffer, capacity);
+}
+
+std::size_t Inputs::textColumns(int position, const char *name) const {
+    return mxGetN(character(position, name));
+}
+
+const double *Inputs::doubles(int position, const char *name, std::size_t *rows,
+                              std::size_t *columns) const {
+    if (position < 0 || position >= count_) refuse(command_, name, "is missing");
+    const mxArray *a = inputs_[position];
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a))
+        refuse(command_, name, "must be a real double array");
+    *rows = mxGetM(a);
+    *columns = mxGetN(a);
+    return mxGetPr(a);
+}
+
+void copyText(const mxArray *text, char *buffer, std::size_t capacity) {
+    if (capacity == 0) return;
+    buffer[0] = '\0';
+    const std::size_t elements = mxGetNumberOfElements(text);
+    std::size_t take = mxGetN(text);
+    if (take > elements) take = elements;
+    if (take > capacity - 1) take = capacity - 1;
+    if (take == 0) return;
+    if (elements < capacity) {
+        // The whole text fits: let the host convert it straight into place.
+        mxGetString(text, buffer, elements + 1);
+    } else {
+        // Octave's mxGetString copies nothing into a buffer that is too
+        // small, so take the whole text and cut it here.
+        char *whole = static_cast<char *>(mxCalloc(elements + 1, 1));
+        mxGetString(text, whole, elements + 1);
+        std::memcpy(buffer, whole, take);
+        mxFree(whole);
+    }
+    buffer[take] = '\0';
+}
+
+void setScalar(mxArray *outputs[], int slot, double value) {
+    outputs[slot] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    mxGetPr(outputs[slot])[0] = value;
+}
+
+void setText(mxArray *outputs[], int slot, const char *text) {
+    outputs[slot] = mxCreateString(text);
+}
+
+void warn(const char *message) { mexWarnMsgTxt(message); }
+
+void print(const char *text) { mexPrintf("%s", text); }
+
+}  // namespace tolvexan

@@ -1,0 +1,148 @@
+/*
+ * The CFS library's binary interface: the 26 operations by export ordinal,
+ * their argument and result types, and the VarDesc record.
+ *
+ * One header for all three sides of the interface: the module binds these
+ * types, the project's own library implements them, and the recording
+ * double imitates them. Plain C, so it also serves a C library.
+ *
+ * Arguments and results are little-endian fixed-width integers, IEEE
+ * singles and addresses. On 32-bit Windows the operations use stdcall.
+ */
+#ifndef TOLVEXAN_CFS_ABI_H
+#define TOLVEXAN_CFS_ABI_H
+
+#include <stdint.h>
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define CFS_CALL __stdcall
+#else
+#define CFS_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Export ordinals. 1 and 7 are not used. */
+enum CfsOrdinal {
+    CFS_ORD_CREATE_FILE = 2,
+    CFS_ORD_SET_FILE_CHAN = 3,
+    CFS_ORD_SET_DS_CHAN = 4,
+    CFS_ORD_WRITE_DATA = 5,
+    CFS_ORD_CLEAR_DS = 6,
+    CFS_ORD_INSERT_DS = 8,
+    CFS_ORD_REMOVE_DS = 9,
+    CFS_ORD_SET_COMMENT = 10,
+    CFS_ORD_SET_VAR_VAL = 11,
+    CFS_ORD_CLOSE_FILE = 12,
+    CFS_ORD_OPEN_FILE = 13,
+    CFS_ORD_GET_GEN_INFO = 14,
+    CFS_ORD_GET_FILE_INFO = 15,
+    CFS_ORD_GET_VAR_DESC = 16,
+    CFS_ORD_GET_VAR_VAL = 17,
+    CFS_ORD_GET_FILE_CHAN = 18,
+    CFS_ORD_GET_DS_CHAN = 19,
+    CFS_ORD_GET_CHAN_DATA = 20,
+    CFS_ORD_GET_DS_SIZE = 21,
+    CFS_ORD_READ_DATA = 22,
+    CFS_ORD_DS_FLAG_VALUE = 23,
+    CFS_ORD_DS_FLAGS = 24,
+    CFS_ORD_FILE_ERROR = 25,
+    CFS_ORD_COMMIT_FILE = 26,
+    CFS_ORD_FILE_SIZE = 27,
+    CFS_ORD_APPEND_DS = 28
+};
+
+enum { CFS_ORD_MIN = 2, CFS_ORD_MAX = 28 };
+
+/* The variable description record: 36 bytes, packed, little-endian. */
+#define CFS_VARDESC_DESC_LEN 22
+#define CFS_VARDESC_UNITS_LEN 10
+#pragma pack(push, 1)
+typedef struct CfsVarDesc {
+    char description[CFS_VARDESC_DESC_LEN]; /* offset 0 */
+    uint8_t varType;                        /* offset 22 */
+    uint8_t reserved;                       /* offset 23 */
+    char units[CFS_VARDESC_UNITS_LEN];      /* offset 24 */
+    int16_t varSize;                        /* offset 34 */
+} CfsVarDesc;
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(CfsVarDesc) == 36, "VarDesc must be 36 bytes");
+#else
+typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
+#endif
+
+/* Sizes of the receiving areas the caller hands over. */
+#define CFS_GENINFO_TIME_LEN 10
+#define CFS_GENINFO_DATE_LEN 10
+#define CFS_GENINFO_COMMENT_LEN 74
+#define CFS_CHAN_NAME_LEN 22
+#define CFS_CHAN_UNITS_LEN 10
+
+/* Signatures, one per ordinal. */
+typedef int16_t(CFS_CALL *CfsCreateFileFn)(const char *name, const char *comment, int32_t blockSize,
+                                           int32_t channels, const CfsVarDesc *fileVars,
+                                           const CfsVarDesc *dsVars, int32_t fileVarCount,
+                                           int32_t dsVarCount);                              /* 2 */
+typedef int16_t(CFS_CALL *CfsSetFileChanFn)(int32_t handle, int32_t channel, const char *name,
+                                            const char *yUnits, const char *xUnits, int32_t dataType,
+                                            int32_t dataKind, int32_t spacing, int32_t other); /* 3 */
+typedef int16_t(CFS_CALL *CfsSetDSChanFn)(int32_t handle, int32_t channel, int32_t section,
+                                          int32_t startOffset, int32_t points, float yScale,
+                                          float yOffset, float xScale, float xOffset);       /* 4 */
+typedef int16_t(CFS_CALL *CfsWriteDataFn)(int32_t handle, int32_t section, int32_t startOffset,
+                                          int32_t bytes, const void *data);                  /* 5 */
+typedef int16_t(CFS_CALL *CfsClearDSFn)(int32_t handle);                                     /* 6 */
+typedef int16_t(CFS_CALL *CfsInsertDSFn)(int32_t handle, int32_t section, int32_t flags);    /* 8 */
+typedef int16_t(CFS_CALL *CfsRemoveDSFn)(int32_t handle, int32_t section);                   /* 9 */
+typedef int16_t(CFS_CALL *CfsSetCommentFn)(int32_t handle, const char *comment);             /* 10 */
+typedef int16_t(CFS_CALL *CfsSetVarValFn)(int32_t handle, int32_t varNo, int32_t varKind,
+                                          int32_t section, const void *value);               /* 11 */
+typedef int16_t(CFS_CALL *CfsCloseFileFn)(int32_t handle);                                   /* 12 */
+typedef int16_t(CFS_CALL *CfsOpenFileFn)(const char *name, int32_t enableWrite,
+                                         int32_t memoryTable);                               /* 13 */
+typedef int16_t(CFS_CALL *CfsGetGenInfoFn)(int32_t handle, char *time, char *date,
+                                           char *comment);                                   /* 14 */
+typedef int16_t(CFS_CALL *CfsGetFileInfoFn)(int32_t handle, int16_t *channels, int16_t *fileVars,
+                                            int16_t *dsVars, int16_t *sections);             /* 15 */
+typedef int16_t(CFS_CALL *CfsGetVarDescFn)(int32_t handle, int32_t varNo, int32_t varKind,
+                                           int16_t *size, uint8_t *type, char *units,
+                                           char *description);                               /* 16 */
+typedef int16_t(CFS_CALL *CfsGetVarValFn)(int32_t handle, int32_t varNo, int32_t varKind,
+                                          int32_t section, void *value);                     /* 17 */
+typedef int16_t(CFS_CALL *CfsGetFileChanFn)(int32_t handle, int32_t channel, char *name,
+                                            char *yUnits, char *xUnits, int8_t *dataType,
+                                            int8_t *dataKind, int16_t *spacing,
+                                            int16_t *other);                                 /* 18 */
+typedef int16_t(CFS_CALL *CfsGetDSChanFn)(int32_t handle, int32_t channel, int32_t section,
+                                          int32_t *startOffset, int32_t *points, float *yScale,
+                                          float *yOffset, float *xScale, float *xOffset);    /* 19 */
+typedef int16_t(CFS_CALL *CfsGetChanDataFn)(int32_t handle, int32_t channel, int32_t section,
+                                            int32_t firstElement, int32_t count, void *buffer,
+                                            int32_t areaBytes);                              /* 20 */
+typedef int32_t(CFS_CALL *CfsGetDSSizeFn)(int32_t handle, int32_t section);                  /* 21 */
+typedef int16_t(CFS_CALL *CfsReadDataFn)(int32_t handle, int32_t section, int32_t startOffset,
+                                         int32_t bytes, void *buffer);                       /* 22 */
+typedef uint16_t(CFS_CALL *CfsDSFlagValueFn)(int16_t flagNumber);                            /* 23 */
+typedef int16_t(CFS_CALL *CfsDSFlagsFn)(int32_t handle, int32_t section, int32_t setit,
+                                        uint16_t *flags);                                    /* 24 */
+typedef int16_t(CFS_CALL *CfsFileErrorFn)(int16_t *handle, int16_t *operation,
+                                          int16_t *error);                                   /* 25 */
+typedef int16_t(CFS_CALL *CfsCommitFileFn)(int32_t handle);                                  /* 26 */
+typedef int32_t(CFS_CALL *CfsFileSizeFn)(int32_t handle);                                    /* 27 */
+typedef int16_t(CFS_CALL *CfsAppendDSFn)(int32_t handle, int32_t size, int32_t flags);       /* 28 */
+
+/* Everywhere but Windows the library exports this one function, the
+ * counterpart of GetProcAddress by ordinal: the operation with that
+ * ordinal, or null when the library does not export it. */
+typedef void *(*CfsExportFn)(int ordinal);
+#define CFS_EXPORT_SYMBOL "cfs32_export"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
