@@ -1,0 +1,233 @@
+/*
+ * One open CFS file of the project's own library: an SQLite database, its
+ * state held in memory, and the operations on it.
+ *
+ * Every method validates what it is handed and returns 0 (or a count or
+ * size) on success and a negative result code otherwise; none of them
+ * throws except std::bad_alloc, which the entry points turn into -11.
+ */
+#ifndef TOLVEXAN_LIBRARY_CFS_FILE_H
+#define TOLVEXAN_LIBRARY_CFS_FILE_H
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cfs_abi.h"
+
+namespace tolvexan::cfslib {
+
+/* Result codes. */
+enum : int16_t {
+    kOk = 0,
+    kErrNoHandle = -1,
+    kErrCannotOpen = -2,
+    kErrNotOurs = -3,
+    kErrStorage = -4,
+    kErrBadHandle = -5,
+    kErrMode = -6,
+    kErrBadChannel = -7,
+    kErrBadSection = -8,
+    kErrBadVariable = -9,
+    kErrBadArgument = -10,
+    kErrNoMemory = -11,
+};
+
+/* Limits of the model. */
+constexpr int kMaxFiles = 128;
+constexpr int32_t kMaxChannels = 1024;
+constexpr int32_t kMaxVars = 100;
+constexpr int32_t kMaxSections = 32767;
+constexpr int64_t kMaxSectionBytes = INT32_MAX;
+constexpr int kCommentMax = 72;
+constexpr int kNameMax = 20;
+constexpr int kUnitsMax = 8;
+constexpr int kStampLen = 8;
+
+/* Storage layout. */
+constexpr int64_t kChunkBytes = int64_t{1} << 20;
+constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
+constexpr int kPageSize = 65536;
+constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
+constexpr int32_t kFormatVersion = 1;
+
+enum class Mode { kWriting, kReadOnly, kEdit };
+
+struct ChannelDesc {
+    std::string name, yUnits, xUnits;
+    int32_t dataType = 2;
+    int32_t dataKind = 0;
+    int32_t spacing = 2;
+    int32_t other = 0;
+};
+
+struct VarDescRec {
+    std::string description, units;
+    int32_t type = 0;
+    int32_t size = 0;
+};
+
+struct SectionRec {
+    int64_t id = 0;
+    int64_t size = 0;
+    int32_t flags = 0;
+};
+
+struct CreateArgs {
+    const char *name;
+    const char *comment;
+    int32_t blockSize;
+    int32_t channels;
+    const CfsVarDesc *fileVars;
+    const CfsVarDesc *dsVars;
+    int32_t fileVarCount;
+    int32_t dsVarCount;
+};
+
+/* Element width in bytes of a data type code, 0 when the code names no
+ * fixed-width element (7 and unknown codes). */
+int elementSize(int32_t type);
+
+class CfsFile {
+public:
+    CfsFile(const CfsFile &) = delete;
+    CfsFile &operator=(const CfsFile &) = delete;
+    ~CfsFile();
+
+    static int16_t create(const CreateArgs &args, std::unique_ptr<CfsFile> *out);
+    static int16_t open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out);
+
+    Mode mode() const { return mode_; }
+    dev_t device() const { return dev_; }
+    ino_t inode() const { return ino_; }
+
+    /* Commits and closes; the object is unusable afterwards whatever the result. */
+    int16_t close();
+    int16_t commit();
+
+    int16_t setFileChannel(int32_t channel, const char *name, const char *yUnits,
+                           const char *xUnits, int32_t dataType, int32_t dataKind,
+                           int32_t spacing, int32_t other);
+    int16_t setSectionChannel(int32_t channel, int32_t section, int32_t startOffset,
+                              int32_t points, const float scales[4]);
+    int16_t writeData(int32_t section, int32_t startOffset, int32_t bytes, const void *data);
+    int16_t clearStaged();
+    int16_t insertStaged(int32_t section, int32_t flags);
+    int16_t appendStaged(int32_t size, int32_t flags);
+    int16_t removeSection(int32_t section);
+    int16_t setComment(const char *comment);
+    int16_t setVarValue(int32_t varNo, int32_t varKind, int32_t section, const void *value);
+
+    int16_t generalInfo(char *time, char *date, char *comment) const;
+    int16_t fileInfo(int16_t *channels, int16_t *fileVars, int16_t *dsVars,
+                     int16_t *sections) const;
+    int16_t varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type, char *units,
+                    char *description) const;
+    int16_t varValue(int32_t varNo, int32_t varKind, int32_t section, void *value);
+    int16_t fileChannel(int32_t channel, char *name, char *yUnits, char *xUnits,
+                        int8_t *dataType, int8_t *dataKind, int16_t *spacing,
+                        int16_t *other) const;
+    int16_t sectionChannel(int32_t channel, int32_t section, int32_t *startOffset,
+                           int32_t *points, float scales[4]);
+    /* Returns the number of elements stored (at least 1) or a negative code. */
+    int32_t channelData(int32_t channel, int32_t section, int32_t firstElement, int32_t count,
+                        void *buffer, int32_t areaBytes);
+    int32_t sectionSize(int32_t section) const;
+    int16_t readData(int32_t section, int32_t startOffset, int32_t bytes, void *buffer);
+    int16_t sectionFlags(int32_t section, int32_t setit, uint16_t *flags);
+    int32_t fileSize();
+
+private:
+    enum Q : int {
+        kQBegin,
+        kQBeginImmediate,
+        kQCommit,
+        kQRollback,
+        kQInsertChunk,
+        kQDeleteChunks,
+        kQTrimChunk,
+        kQSetSectionSize,
+        kQPlaceSection,
+        kQShiftUp,
+        kQShiftDown,
+        kQNewSection,
+        kQCopySectionChannels,
+        kQCopyVarValues,
+        kQDeleteSectionChannels,
+        kQDeleteVarValues,
+        kQDeleteSection,
+        kQSetFlags,
+        kQSetComment,
+        kQSetChannel,
+        kQSetSectionChannel,
+        kQGetSectionChannel,
+        kQSetVarValue,
+        kQGetVarValue,
+        kQPageCount,
+        kQCount
+    };
+
+    CfsFile(sqlite3 *db, Mode mode);
+
+    sqlite3_stmt *stmt(Q q, int *rc);
+    int run(Q q); /* a statement without parameters or rows */
+
+    int16_t loadState();
+    int16_t loadSchemaAndFile();
+    int16_t loadChannelsAndVars();
+    int16_t loadSections();
+    int16_t checkRows();
+    int16_t identify(const std::string &path);
+
+    /* Section lookup: number 1..n, or 0 for the section being assembled
+     * when the file is being written. */
+    const SectionRec *section(int32_t number) const;
+    bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
+
+    int16_t storageFailure(int rc);
+    void dropBlob();
+    int seekChunk(int64_t chunkId);
+    int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
+    int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
+                       const unsigned char *src);
+    int16_t growStaged(int64_t newSize);
+    int16_t placeStaged(int32_t number, int32_t flags);
+    int16_t deleteSectionRows(int64_t id, bool keepDescriptions);
+    int16_t finishClose();
+
+    sqlite3 *db_;
+    Mode mode_;
+    bool dead_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::array<sqlite3_stmt *, kQCount> stmts_{};
+
+    sqlite3_blob *blob_ = nullptr;
+    int64_t blobChunk_ = -1;
+    std::vector<unsigned char> scratch_;
+
+    /* Last data-section channel looked up by channelData. */
+    int64_t cachedSectionId_ = -1;
+    int32_t cachedChannel_ = -1;
+    int64_t cachedStart_ = 0;
+    int64_t cachedPoints_ = 0;
+
+    std::string time_, date_, comment_;
+    int32_t blockSize_ = 0;
+    std::vector<ChannelDesc> channels_;
+    std::vector<VarDescRec> fileVars_, dsVars_;
+    std::vector<SectionRec> sections_; /* section n at index n - 1 */
+    bool hasStaged_ = false;
+    SectionRec staged_;
+    int64_t nextSectionId_ = 1;
+};
+
+} // namespace tolvexan::cfslib
+
+#endif
