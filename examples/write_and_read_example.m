@@ -54,13 +54,13 @@ printf('%s: "%s", written %s %s (%s)\n', file, comment, date, time, writer);
 printf('%d channels, %d data sections, sample rate %g Hz\n', channels, sections, ...
        tolvexan('cfsGetVarVal', h, 1, 0, 0, 6));
 for c = 0:channels - 1
-  [name, yUnits, xUnits] = tolvexan('cfsGetFileChan', h, c);
+  [name, yUnits, xUnits, ~, ~, ~, ~] = tolvexan('cfsGetFileChan', h, c);
   printf('  channel %d: %s (%s against %s)\n', c, name, yUnits, xUnits);
 end
 for s = 1:sections
   condition = tolvexan('cfsGetVarVal', h, 0, 1, s, 7, 20);
   flags = tolvexan('cfsDSFlags', h, s, 0);
-  [~, points, yScale] = tolvexan('cfsGetDSChan', h, 0, s);
+  [~, points, yScale, ~, ~, ~] = tolvexan('cfsGetDSChan', h, 0, s);
   voltage = tolvexan('cfsGetChanData', h, 0, s, 0, points, 2);
   current = tolvexan('cfsGetChanData', h, 1, s, 0, points, 2);
   printf('  section %d (%s, flags 0x%04x): %d points, voltage peak %.2f mV, current peak %d\n', ...
