@@ -1,0 +1,115 @@
+/*
+ * Small helpers shared by the library's sources: texts cut to their
+ * fields, result codes for SQLite errors, and statement ownership.
+ */
+#ifndef TOLVEXAN_LIBRARY_CFS_UTIL_H
+#define TOLVEXAN_LIBRARY_CFS_UTIL_H
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "library/cfs_file.h"
+
+namespace tolvexan::cfslib {
+
+/* The text at p, read up to its zero or up to max bytes, whichever comes
+ * first. Nothing past p + max is read. A null p is an empty text. */
+inline std::string fieldText(const char *p, size_t max) {
+    if (p == nullptr) {
+        return {};
+    }
+    size_t n = 0;
+    while (n < max && p[n] != '\0') {
+        ++n;
+    }
+    return std::string(p, n);
+}
+
+/* Writes text into a caller's buffer of cap bytes: at most cap - 1
+ * characters, a terminating zero, and zeros to the end of the buffer. */
+inline void putText(char *dst, size_t cap, const std::string &text) {
+    size_t n = std::min(text.size(), cap - 1);
+    std::memcpy(dst, text.data(), n);
+    std::memset(dst + n, 0, cap - n);
+}
+
+/* The result code for an SQLite error. */
+inline int16_t codeFor(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return kErrNotOurs;
+    case SQLITE_NOMEM:
+        return kErrNoMemory;
+    default:
+        return kErrStorage;
+    }
+}
+
+/* Owns a statement prepared for one use. */
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    ~Stmt() { sqlite3_finalize(s_); }
+    int prepare(sqlite3 *db, const char *sql) {
+        sqlite3_finalize(s_);
+        s_ = nullptr;
+        return sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+    }
+    sqlite3_stmt *get() const { return s_; }
+
+private:
+    sqlite3_stmt *s_ = nullptr;
+};
+
+/* Resets a cached statement and clears its parameters when leaving scope,
+ * so that it holds no lock and no reference to the caller's memory. */
+class Reset {
+public:
+    explicit Reset(sqlite3_stmt *s) : s_(s) {}
+    Reset(const Reset &) = delete;
+    Reset &operator=(const Reset &) = delete;
+    ~Reset() {
+        if (s_ != nullptr) {
+            sqlite3_reset(s_);
+            sqlite3_clear_bindings(s_);
+        }
+    }
+
+private:
+    sqlite3_stmt *s_;
+};
+
+/* Binds a text as a blob; an empty text is bound as an empty blob, not NULL. */
+inline int bindText(sqlite3_stmt *s, int index, const std::string &text) {
+    static const char kEmpty[1] = {0};
+    return sqlite3_bind_blob(s, index, text.empty() ? kEmpty : text.data(),
+                             static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+inline int32_t floatBits(float f) {
+    int32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+inline float bitsFloat(int64_t bits64) {
+    int32_t bits = static_cast<int32_t>(bits64);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+inline int64_t chunkCount(int64_t size) { return (size + kChunkBytes - 1) / kChunkBytes; }
+
+} // namespace tolvexan::cfslib
+
+#endif

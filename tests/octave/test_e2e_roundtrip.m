@@ -1,0 +1,56 @@
+% End to end with the project's own library: a file written through the
+% module is read back whole, edited in place, and read by another process.
+
+%!test
+%! fx = e2e_fixture ();
+%! file = [tempname() '.cfs'];
+%! unwind_protect
+%!   e2e_write (file, fx);
+%!   e2e_check (file, fx);
+%! unwind_protect_cleanup
+%!   delete (file);
+%! end_unwind_protect
+
+%!test
+%! % Read-only refuses changes; enableWrite 1 edits a section variable and a
+%! % flag, and the change is there after reopening.
+%! fx = e2e_fixture ();
+%! file = [tempname() '.cfs'];
+%! unwind_protect
+%!   e2e_write (file, fx);
+%!   h = tolvexan ('cfsOpenFile', file, 0, 0);
+%!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'not allowed');
+%!   [recorded, ~, op, err] = tolvexan ('cfsFileError');
+%!   assert ([recorded, op, err], [1, 11, -6]);
+%!   assert (tolvexan ('cfsDSFlags', h, 2, 1, 7) < 2^16);
+%!   assert (tolvexan ('cfsCloseFile', h), 0);
+%!   e2e_check (file, fx);
+%!   h = tolvexan ('cfsOpenFile', file, 1, 0);
+%!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'edited');
+%!   tolvexan ('cfsDSFlags', h, 2, 1, 5);
+%!   % Structure stays fixed in edit mode.
+%!   assert (tolvexan ('cfsAppendDS', h, 0, 0) < 0);
+%!   assert (tolvexan ('cfsCloseFile', h), 0);
+%!   e2e_check (file, fx, true);
+%! unwind_protect_cleanup
+%!   delete (file);
+%! end_unwind_protect
+
+%!test
+%! % A file written by one Octave process reads back identically in another.
+%! fx = e2e_fixture ();
+%! file = [tempname() '.cfs'];
+%! here = fileparts (mfilename ('fullpath'));
+%! build = getenv ('TOLVEXAN_BUILD');
+%! unwind_protect
+%!   script = sprintf ("addpath('%s', '%s'); e2e_write('%s', e2e_fixture()); disp('written')", ...
+%!                     build, here, file);
+%!   [status, out] = system (sprintf ('octave-cli --no-gui --norc --no-history -q --eval "%s" 2>&1', script));
+%!   assert (status, 0, out);
+%!   assert (! isempty (strfind (out, 'written')), out);
+%!   e2e_check (file, fx);
+%! unwind_protect_cleanup
+%!   if (exist (file, 'file'))
+%!     delete (file);
+%!   end
+%! end_unwind_protect
