@@ -26,7 +26,7 @@ function e2e_write (file, fx)
     assert (tolvexan ('cfsWriteData', h, 0, 0, 2, pair), 0);
     assert (tolvexan ('cfsWriteData', h, 0, sec.start(3), 5, sec.data{3}), 0);
     for c = 1:3
-      tolvexan ('cfsSetDSChan', h, c - 1, 0, sec.start(c), sec.n, sec.scale(:, c)'(1), ...
+      tolvexan ('cfsSetDSChan', h, c - 1, 0, sec.start(c), sec.n, sec.scale(1, c), ...
                 sec.scale(2, c), sec.scale(3, c), sec.scale(4, c));
     end
     for i = 1:numel (sec.vars)
