@@ -1,0 +1,145 @@
+function run_bench (sizes)
+  % Measures the module's data paths with the project's library beside what
+  % an Octave user would do instead, in one process, and prints medians and
+  % ratios taken side by side.
+  if (nargin < 1)
+    sizes = [1e6 5e7];
+  end
+  tmp = tempname ();
+  mkdir (tmp);
+  cleanup = onCleanup (@() confirm_recursive_rmdir (false) || rmdir (tmp, 's'));
+  printf ('tolvexan benchmark: Octave %s, medians of repeated runs\n\n', version ());
+  printf ('%-44s %12s %12s %-36s %12s %8s\n', 'path', 'N', 'ours (s)', 'compared with', 'theirs (s)', 'ratio');
+  names = struct ('code', {2, 5, 6}, 'fread', {'int16=>double', 'float32=>double', 'double'}, ...
+                  'fwrite', {'int16', 'float32', 'double'});
+  for N = sizes
+    reps = 11;
+    if (N > 1e7)
+      reps = 5;
+    end
+    x = mod (0:N - 1, 65536) - 32768;
+    for t = names
+      cfs = fullfile (tmp, sprintf ('read%d.cfs', t.code));
+      raw = fullfile (tmp, sprintf ('read%d.bin', t.code));
+      write_cfs (cfs, x, t.code);
+      fid = fopen (raw, 'w');
+      fwrite (fid, x, t.fwrite);
+      fclose (fid);
+      h = tolvexan ('cfsOpenFile', cfs, 0, 0);
+      ours = timed (reps, @() tolvexan ('cfsGetChanData', h, 0, 1, 0, N, t.code));
+      raw_bytes = timed (reps, @() tolvexan ('cfsReadData', h, 1, 0, N, t.code));
+      tolvexan ('cfsCloseFile', h);
+      theirs = timed (reps, @() read_plain (raw, N, t.fread));
+      floor_ = timed (reps, @() bench_host ('fill', N));
+      label = sprintf ('cfsGetChanData code %d', t.code);
+      row (label, N, ours, sprintf ('fread %s', t.fread), theirs);
+      row (label, N, ours, 'host floor (MEX fills N doubles)', floor_);
+      row (sprintf ('cfsReadData code %d', t.code), N, raw_bytes, sprintf ('fread %s', t.fread), theirs);
+      printf ('%-44s %12d %12.1f GB/s of doubles out\n', '', N, N * 8 / ours / 1e9);
+    end
+
+    cfs = fullfile (tmp, 'write.cfs');
+    raw = fullfile (tmp, 'write.bin');
+    ours = timed (reps, @() write_durably (cfs, x));
+    plain = timed (reps, @() write_plain (raw, x, false));
+    synced = timed (reps, @() write_plain (raw, x, true));
+    row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose (not durable)', plain);
+    row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose + fdatasync', synced);
+    clear x;
+  end
+
+  loops = 100000;
+  v = zeros (1, 10);
+  ours = timed (5, @() light_loop (loops, @() tolvexan ('cfsDSFlagValue', 3)));
+  theirs = timed (5, @() light_loop (loops, @() numel (v)));
+  row (sprintf ('cfsDSFlagValue, %d calls', loops), loops, ours, sprintf ('numel(x), %d calls', loops), theirs);
+
+  % Peak memory of one read of the largest size, measured from the resident
+  % size just before it.
+  N = max (sizes);
+  cfs = fullfile (tmp, 'read2.cfs');
+  h = tolvexan ('cfsOpenFile', cfs, 0, 0);
+  for what = {'cfsGetChanData code 2', 'host floor'}
+    bench_host ('resetPeak');
+    before = bench_host ('memory');
+    if (strcmp (what{1}, 'host floor'))
+      y = bench_host ('fill', N);
+    else
+      y = tolvexan ('cfsGetChanData', h, 0, 1, 0, N, 2);
+    end
+    after = bench_host ('memory');
+    clear y;
+    extra = (after(1) - before(2)) / 1024;
+    budget = (N * 8 + N * 2) / 2^20 + 16;
+    printf ('peak memory, %-30s N=%d: %.0f MiB above the start (output %.0f MiB + transfer %.0f MiB + 16 MiB = %.0f MiB)\n', ...
+            what{1}, N, extra, N * 8 / 2^20, N * 2 / 2^20, budget);
+  end
+  tolvexan ('cfsCloseFile', h);
+  printf ('peak resident size of this Octave process: %.0f MiB\n', bench_host ('memory')(1) / 1024);
+end
+
+function row (label, N, ours, other, theirs)
+  printf ('%-44s %12d %12.4f %-36s %12.4f %8.2f\n', label, N, ours, other, theirs, ours / theirs);
+end
+
+function t = timed (reps, fn)
+  % Median wall time of fn over reps runs, after one warm-up run.
+  times = zeros (1, reps);
+  y = fn (); %#ok<NASGU>
+  clear y;
+  for i = 1:reps
+    tic;
+    y = fn (); %#ok<NASGU>
+    times(i) = toc;
+    clear y;
+  end
+  t = median (times);
+end
+
+function y = read_plain (file, N, precision)
+  fid = fopen (file, 'r');
+  y = fread (fid, N, precision);
+  fclose (fid);
+end
+
+function r = write_plain (file, x, sync)
+  fid = fopen (file, 'w');
+  fwrite (fid, x, 'int16');
+  fclose (fid);
+  if (sync)
+    bench_host ('sync', file);
+  end
+  r = 0;
+end
+
+function r = light_loop (n, fn)
+  for i = 1:n
+    fn ();
+  end
+  r = 0;
+end
+
+function write_cfs (file, x, code)
+  % One channel of the given type holding x in data section 1.
+  h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
+  sizes = [0 0 2 2 4 4 8];
+  tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', code, 0, sizes(code + 1), 0);
+  tolvexan ('cfsWriteData', h, 0, 0, code, x);
+  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
+  tolvexan ('cfsInsertDS', h, 0, 0);
+  tolvexan ('cfsCloseFile', h);
+end
+
+function r = write_durably (file, x)
+  % Only the write, the insert and the commit are timed by the caller's
+  % tic/toc; creating and closing are part of the run too, as for fwrite's
+  % fopen and fclose.
+  h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
+  tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', 2, 0, 2, 0);
+  tolvexan ('cfsWriteData', h, 0, 0, 2, x);
+  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
+  tolvexan ('cfsInsertDS', h, 0, 0);
+  tolvexan ('cfsCommitCFSFile', h);
+  tolvexan ('cfsCloseFile', h);
+  r = 0;
+end

@@ -1,0 +1,40 @@
+#include "commands/variables/var_descs.h"
+
+#include <cstring>
+#include <string>
+
+#include "gateway/errors.h"
+
+namespace tolvexan::vars {
+
+// Static storage: zero-filled when the module loads.
+CfsVarDesc fileVarDescs[kRecordCount];
+CfsVarDesc dsVarDescs[kDescriptionSets][kRecordCount];
+
+int descriptionSet(const Inputs &in, int position, const char *warning) {
+    const int16_t set = in.i16(position, "DSVAindex");
+    if (set < 0 || set >= kDescriptionSets) {
+        warn(warning);
+        return 0;
+    }
+    return set;
+}
+
+CfsVarDesc &heldRecord(const char *command, int16_t varNo, int32_t varKind, int set) {
+    if (varNo < 0 || varNo >= kRecordCount)
+        raiseError(std::string(command) + ": varNo must be from 0 to 99");
+    if (lowU16(varKind) == 0) return fileVarDescs[varNo];
+    return dsVarDescs[set][varNo];
+}
+
+void writeWriterStamp() {
+    static const char kDescription[] = "Written from Matlab";
+    static const char kUnits[] = "tolvexan";
+    static_assert(sizeof kDescription == 20 && sizeof kUnits == 9, "stamp texts and their zeros");
+    CfsVarDesc &stamp = fileVarDescs[0];
+    std::memcpy(stamp.description, kDescription, sizeof kDescription);
+    stamp.varType = 2;
+    std::memcpy(stamp.units, kUnits, sizeof kUnits);
+}
+
+}  // namespace tolvexan::vars

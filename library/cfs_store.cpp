@@ -1,0 +1,960 @@
+/*
+ * The storage side of an open file: creating and opening databases,
+ * checking that a database is one of this library's files, loading its
+ * state, and the transaction that holds everything since the last commit.
+ *
+ * Transaction model. A file being written or edited always has one write
+ * transaction open (BEGIN IMMEDIATE); commit ends it and begins the next,
+ * so a crash at any moment leaves the state of the last commit, which
+ * SQLite's rollback journal restores when the file is next opened. A file
+ * opened read-only keeps one read transaction open from open to close.
+ */
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "library/cfs_file.h"
+#include "library/cfs_util.h"
+
+namespace tolvexan::cfslib {
+
+namespace {
+
+/* Internal result of loading: the database has a hot journal that a
+ * read-only connection may not roll back. */
+constexpr int16_t kNeedsRecovery = -100;
+
+struct TableDef {
+    const char *name;
+    const char *sql;
+};
+
+/* The schema, in the order of sqlite_schema's names. The texts are
+ * compared with what a database holds when it is opened. */
+const TableDef kTables[] = {
+    {"channel",
+     "CREATE TABLE channel(chan INTEGER PRIMARY KEY, name BLOB NOT NULL, "
+     "y_units BLOB NOT NULL, x_units BLOB NOT NULL, data_type INTEGER NOT NULL, "
+     "data_kind INTEGER NOT NULL, spacing INTEGER NOT NULL, other INTEGER NOT NULL)"},
+    {"chunk", "CREATE TABLE chunk(id INTEGER PRIMARY KEY, data BLOB NOT NULL)"},
+    {"file",
+     "CREATE TABLE file(id INTEGER PRIMARY KEY, time BLOB NOT NULL, date BLOB NOT NULL, "
+     "comment BLOB NOT NULL, block_size INTEGER NOT NULL, channels INTEGER NOT NULL, "
+     "file_vars INTEGER NOT NULL, ds_vars INTEGER NOT NULL)"},
+    {"section",
+     "CREATE TABLE section(id INTEGER PRIMARY KEY, number INTEGER NOT NULL, "
+     "size INTEGER NOT NULL, flags INTEGER NOT NULL)"},
+    {"section_channel",
+     "CREATE TABLE section_channel(section_id INTEGER NOT NULL, chan INTEGER NOT NULL, "
+     "start_offset INTEGER NOT NULL, points INTEGER NOT NULL, y_scale INTEGER NOT NULL, "
+     "y_offset INTEGER NOT NULL, x_scale INTEGER NOT NULL, x_offset INTEGER NOT NULL, "
+     "PRIMARY KEY(section_id, chan)) WITHOUT ROWID"},
+    {"var_desc",
+     "CREATE TABLE var_desc(kind INTEGER NOT NULL, var_no INTEGER NOT NULL, "
+     "description BLOB NOT NULL, type INTEGER NOT NULL, units BLOB NOT NULL, "
+     "size INTEGER NOT NULL, PRIMARY KEY(kind, var_no)) WITHOUT ROWID"},
+    {"var_value",
+     "CREATE TABLE var_value(owner INTEGER NOT NULL, var_no INTEGER NOT NULL, "
+     "value BLOB NOT NULL, PRIMARY KEY(owner, var_no)) WITHOUT ROWID"},
+};
+constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
+
+/* The statements cached per open file. */
+const char *const kSql[] = {
+    "BEGIN",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "INSERT INTO chunk(id, data) VALUES(?1, ?2)",
+    "DELETE FROM chunk WHERE id >= ?1 AND id < ?2",
+    "UPDATE chunk SET data = substr(data, 1, ?2) WHERE id = ?1",
+    "UPDATE section SET size = ?2 WHERE id = ?1",
+    "UPDATE section SET number = ?2, flags = ?3 WHERE id = ?1",
+    "UPDATE section SET number = number + 1 WHERE number >= ?1",
+    "UPDATE section SET number = number - 1 WHERE number > ?1",
+    "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)",
+    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+    "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
+    "x_offset FROM section_channel WHERE section_id = ?1",
+    "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
+    "WHERE owner = ?1",
+    "DELETE FROM section_channel WHERE section_id = ?1",
+    "DELETE FROM var_value WHERE owner = ?1",
+    "DELETE FROM section WHERE id = ?1",
+    "UPDATE section SET flags = ?2 WHERE id = ?1",
+    "UPDATE file SET comment = ?1 WHERE id = 1",
+    "UPDATE channel SET name = ?2, y_units = ?3, x_units = ?4, data_type = ?5, data_kind = ?6, "
+    "spacing = ?7, other = ?8 WHERE chan = ?1",
+    "UPDATE section_channel SET start_offset = ?3, points = ?4, y_scale = ?5, y_offset = ?6, "
+    "x_scale = ?7, x_offset = ?8 WHERE section_id = ?1 AND chan = ?2",
+    "SELECT start_offset, points, y_scale, y_offset, x_scale, x_offset FROM section_channel "
+    "WHERE section_id = ?1 AND chan = ?2",
+    "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2",
+    "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2",
+    "PRAGMA page_count",
+};
+static_assert(sizeof kSql / sizeof kSql[0] == 25, "one statement per cached query");
+
+/* Section ids stay below this so that chunk ids fit 63 bits. */
+constexpr int64_t kMaxSectionId = int64_t{1} << 50;
+
+/* SQLite reads a name beginning with "file:" as a URI; such names are
+ * handed over as relative paths instead. */
+std::string sqlitePath(const char *name) {
+    std::string path(name);
+    if (path.compare(0, 5, "file:") == 0) {
+        path.insert(0, "./");
+    }
+    return path;
+}
+
+uint32_t be32(const unsigned char *p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+/* Looks at the database header with plain reads, before SQLite sees the
+ * file, so that a file of another kind is refused without being touched. */
+int16_t checkHeader(const std::string &path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return kErrCannotOpen;
+    }
+    struct stat st;
+    unsigned char h[100];
+    int16_t result = kOk;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = kErrCannotOpen;
+    } else if (st.st_size < kPageSize || pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
+        result = kErrNotOurs;
+    } else if (std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 || h[17] != 1 ||
+               h[18] != 1 || h[19] != 1 || h[20] != 0 ||
+               be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
+               be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
+        result = kErrNotOurs;
+    }
+    ::close(fd);
+    return result;
+}
+
+void configure(sqlite3 *db, bool writable) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_exec(db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    if (writable) {
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+                     "PRAGMA secure_delete = FAST",
+                     nullptr, nullptr, nullptr);
+    }
+}
+
+int openDb(const std::string &path, int flags, sqlite3 **db) {
+    *db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+    }
+    return rc;
+}
+
+/* Rolls back the hot journal of a file that checkHeader accepted, through
+ * a writable connection; this restores the file's last committed state. */
+int16_t rollBackJournal(const std::string &path) {
+    sqlite3 *db;
+    if (openDb(path, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
+        return kErrCannotOpen;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK ? kOk : (codeFor(rc) == kErrNotOurs ? kErrNotOurs : kErrCannotOpen);
+}
+
+void syncDirectoryOf(const std::string &path) {
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+std::string stamp(const char *format) {
+    time_t now = time(nullptr);
+    struct tm parts;
+    char text[16] = {0};
+    if (localtime_r(&now, &parts) != nullptr) {
+        strftime(text, sizeof text, format, &parts);
+    }
+    return std::string(text, strnlen(text, kStampLen));
+}
+
+/* Column readers that also check what a damaged file could hold. */
+bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
+    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) {
+        return false;
+    }
+    int64_t v = sqlite3_column_int64(s, i);
+    if (v < lo || v > hi) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
+    if (sqlite3_column_type(s, i) != SQLITE_BLOB) {
+        return false;
+    }
+    const void *p = sqlite3_column_blob(s, i);
+    int n = sqlite3_column_bytes(s, i);
+    if (n < 0 || static_cast<size_t>(n) > max || (n > 0 && p == nullptr)) {
+        return false;
+    }
+    out->assign(static_cast<const char *>(p), static_cast<size_t>(n));
+    return out->find('\0') == std::string::npos;
+}
+
+/* Writes the new file's schema and initial rows into an empty database. */
+int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &fileVars,
+              const std::vector<VarDescRec> &dsVars) {
+    std::string pragmas = "PRAGMA page_size = " + std::to_string(kPageSize) +
+                          "; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+                          "PRAGMA application_id = " +
+                          std::to_string(kApplicationId) +
+                          "; PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
+    int rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < kTableCount; ++i) {
+        rc = sqlite3_exec(db, kTables[i].sql, nullptr, nullptr, nullptr);
+    }
+    auto step = [&rc](sqlite3_stmt *s) {
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(sqlite3_db_handle(s));
+        }
+        sqlite3_reset(s);
+    };
+    Stmt s;
+    if (rc == SQLITE_OK) {
+        rc = s.prepare(db, "INSERT INTO file(id, time, date, comment, block_size, channels, "
+                           "file_vars, ds_vars) VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    }
+    if (rc == SQLITE_OK) {
+        bindText(s.get(), 1, stamp("%H:%M:%S"));
+        bindText(s.get(), 2, stamp("%d/%m/%y"));
+        bindText(s.get(), 3, fieldText(a.comment, kCommentMax));
+        sqlite3_bind_int(s.get(), 4, a.blockSize);
+        sqlite3_bind_int(s.get(), 5, a.channels);
+        sqlite3_bind_int(s.get(), 6, a.fileVarCount);
+        sqlite3_bind_int(s.get(), 7, a.dsVarCount);
+        step(s.get());
+    }
+    if (rc == SQLITE_OK) {
+        rc = s.prepare(db, "INSERT INTO channel(chan, name, y_units, x_units, data_type, "
+                           "data_kind, spacing, other) VALUES(?1, ?2, ?2, ?2, 2, 0, 2, 0)");
+    }
+    for (int32_t c = 0; rc == SQLITE_OK && c < a.channels; ++c) {
+        sqlite3_bind_int(s.get(), 1, c);
+        bindText(s.get(), 2, std::string());
+        step(s.get());
+    }
+    if (rc == SQLITE_OK) {
+        rc = s.prepare(db, "INSERT INTO var_desc(kind, var_no, description, type, units, size) "
+                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        const std::vector<VarDescRec> &vars = kind == 0 ? fileVars : dsVars;
+        for (size_t i = 0; rc == SQLITE_OK && i < vars.size(); ++i) {
+            sqlite3_bind_int(s.get(), 1, kind);
+            sqlite3_bind_int64(s.get(), 2, static_cast<int64_t>(i));
+            bindText(s.get(), 3, vars[i].description);
+            sqlite3_bind_int(s.get(), 4, vars[i].type);
+            bindText(s.get(), 5, vars[i].units);
+            sqlite3_bind_int(s.get(), 6, vars[i].size);
+            step(s.get());
+        }
+    }
+    /* Values start at zero (numbers) and empty (texts); owner 0 is the
+     * file, owner 1 the first section being assembled. */
+    if (rc == SQLITE_OK) {
+        rc = s.prepare(db, "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)");
+    }
+    for (int owner = 0; owner < 2; ++owner) {
+        const std::vector<VarDescRec> &vars = owner == 0 ? fileVars : dsVars;
+        for (size_t i = 0; rc == SQLITE_OK && i < vars.size(); ++i) {
+            sqlite3_bind_int(s.get(), 1, owner);
+            sqlite3_bind_int64(s.get(), 2, static_cast<int64_t>(i));
+            sqlite3_bind_zeroblob(s.get(), 3, elementSize(vars[i].type));
+            step(s.get());
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "INSERT INTO section(id, number, size, flags) VALUES(1, 0, 0, 0)",
+                          nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = s.prepare(db, "INSERT INTO section_channel(section_id, chan, start_offset, points, "
+                           "y_scale, y_offset, x_scale, x_offset) VALUES(1, ?1, 0, 0, ?2, 0, ?2, 0)");
+    }
+    for (int32_t c = 0; rc == SQLITE_OK && c < a.channels; ++c) {
+        sqlite3_bind_int(s.get(), 1, c);
+        sqlite3_bind_int(s.get(), 2, floatBits(1.0f));
+        step(s.get());
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+/* Reads a VarDesc array handed to create, texts within their fields. */
+int16_t readVarDescs(const CfsVarDesc *descs, int32_t count, std::vector<VarDescRec> *out) {
+    out->clear();
+    for (int32_t i = 0; i < count; ++i) {
+        CfsVarDesc d;
+        std::memcpy(&d, descs + i, sizeof d);
+        VarDescRec v;
+        v.description = fieldText(d.description, kNameMax);
+        v.units = fieldText(d.units, kUnitsMax);
+        v.type = d.varType;
+        v.size = d.varSize;
+        if (v.type < 2 || v.type > 7 || (v.type == 7 && v.size < 0)) {
+            return kErrBadArgument;
+        }
+        out->push_back(std::move(v));
+    }
+    return kOk;
+}
+
+} // namespace
+
+int elementSize(int32_t type) {
+    switch (type) {
+    case 2:
+    case 3:
+        return 2;
+    case 4:
+    case 5:
+        return 4;
+    case 6:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+CfsFile::CfsFile(sqlite3 *db, Mode mode) : db_(db), mode_(mode) {}
+
+CfsFile::~CfsFile() {
+    if (db_ != nullptr) {
+        dropBlob();
+        for (sqlite3_stmt *&s : stmts_) {
+            sqlite3_finalize(s);
+            s = nullptr;
+        }
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db_);
+    }
+}
+
+sqlite3_stmt *CfsFile::stmt(Q q, int *rc) {
+    if (stmts_[q] == nullptr) {
+        *rc = sqlite3_prepare_v3(db_, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[q], nullptr);
+        if (*rc != SQLITE_OK) {
+            sqlite3_finalize(stmts_[q]);
+            stmts_[q] = nullptr;
+            return nullptr;
+        }
+    }
+    *rc = SQLITE_OK;
+    return stmts_[q];
+}
+
+int CfsFile::run(Q q) {
+    int rc;
+    sqlite3_stmt *s = stmt(q, &rc);
+    if (s == nullptr) {
+        return rc;
+    }
+    Reset reset(s);
+    rc = sqlite3_step(s);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+}
+
+void CfsFile::dropBlob() {
+    if (blob_ != nullptr) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+    }
+    blobChunk_ = -1;
+}
+
+int16_t CfsFile::identify(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        return kErrCannotOpen;
+    }
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    return kOk;
+}
+
+int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
+    if (a.name == nullptr) {
+        return kErrBadArgument;
+    }
+    if (a.name[0] == '\0') {
+        return kErrCannotOpen;
+    }
+    if (a.blockSize < 0) {
+        return kErrBadArgument;
+    }
+    if (a.channels < 0 || a.channels > kMaxChannels) {
+        return kErrBadChannel;
+    }
+    if (a.fileVarCount < 0 || a.fileVarCount > kMaxVars || a.dsVarCount < 0 ||
+        a.dsVarCount > kMaxVars) {
+        return kErrBadVariable;
+    }
+    if ((a.fileVarCount > 0 && a.fileVars == nullptr) ||
+        (a.dsVarCount > 0 && a.dsVars == nullptr)) {
+        return kErrBadArgument;
+    }
+    std::vector<VarDescRec> fileVars, dsVars;
+    if (readVarDescs(a.fileVars, a.fileVarCount, &fileVars) != kOk ||
+        readVarDescs(a.dsVars, a.dsVarCount, &dsVars) != kOk) {
+        return kErrBadArgument;
+    }
+
+    /* The new file is built beside the old one and then renamed over it,
+     * so a failed creation leaves whatever was there before. */
+    const std::string path = sqlitePath(a.name);
+    static unsigned counter = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return kErrCannotOpen;
+    }
+    ::close(fd);
+    auto discardTemp = [&temp]() {
+        unlink(temp.c_str());
+        unlink((temp + "-journal").c_str());
+    };
+
+    sqlite3 *db;
+    int rc = openDb(temp, SQLITE_OPEN_READWRITE, &db);
+    if (rc == SQLITE_OK) {
+        rc = buildFile(db, a, fileVars, dsVars);
+        if (sqlite3_close_v2(db) != SQLITE_OK && rc == SQLITE_OK) {
+            rc = SQLITE_IOERR;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        discardTemp();
+        return rc == SQLITE_NOMEM ? kErrNoMemory : kErrCannotOpen;
+    }
+    /* A journal left by a crashed writer of the old file would be played
+     * back into the new one; it goes first. */
+    const std::string journal = path + "-journal";
+    if ((unlink(journal.c_str()) != 0 && errno != ENOENT) || rename(temp.c_str(), path.c_str()) != 0) {
+        discardTemp();
+        return kErrCannotOpen;
+    }
+    syncDirectoryOf(path);
+
+    if (openDb(path, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
+        return kErrCannotOpen;
+    }
+    std::unique_ptr<CfsFile> f(new CfsFile(db, Mode::kWriting));
+    configure(db, true);
+    if (f->run(kQBeginImmediate) != SQLITE_OK) {
+        return kErrCannotOpen;
+    }
+    int16_t r = f->loadState();
+    if (r == kOk) {
+        r = f->identify(path);
+    }
+    if (r != kOk) {
+        return r == kErrNotOurs || r == kNeedsRecovery ? kErrCannotOpen : r;
+    }
+    *out = std::move(f);
+    return kOk;
+}
+
+int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out) {
+    if (name == nullptr || (enableWrite != 0 && enableWrite != 1)) {
+        return kErrBadArgument;
+    }
+    if (name[0] == '\0') {
+        return kErrCannotOpen;
+    }
+    const std::string path = sqlitePath(name);
+
+    /* Everything is checked through a read-only connection first, which
+     * cannot change the file; a hot journal of a file that passed the
+     * header check is rolled back once through a writable connection. */
+    std::unique_ptr<CfsFile> f;
+    for (int attempt = 0;; ++attempt) {
+        int16_t r = checkHeader(path);
+        if (r != kOk) {
+            return r;
+        }
+        sqlite3 *db;
+        if (openDb(path, SQLITE_OPEN_READONLY, &db) != SQLITE_OK) {
+            return kErrCannotOpen;
+        }
+        f.reset(new CfsFile(db, Mode::kReadOnly));
+        configure(db, false);
+        if (f->run(kQBegin) != SQLITE_OK) {
+            return kErrCannotOpen;
+        }
+        r = f->loadState();
+        if (r == kNeedsRecovery && attempt == 0) {
+            f.reset();
+            r = rollBackJournal(path);
+            if (r != kOk) {
+                return r;
+            }
+            continue;
+        }
+        if (r != kOk) {
+            return r == kNeedsRecovery ? kErrCannotOpen : r;
+        }
+        break;
+    }
+    if (enableWrite == 1) {
+        f.reset();
+        sqlite3 *db;
+        if (openDb(path, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
+            return kErrCannotOpen;
+        }
+        f.reset(new CfsFile(db, Mode::kEdit));
+        configure(db, true);
+        if (f->run(kQBeginImmediate) != SQLITE_OK) {
+            return kErrCannotOpen;
+        }
+        int16_t r = f->loadState();
+        if (r != kOk) {
+            return r == kNeedsRecovery ? kErrCannotOpen : r;
+        }
+    }
+    int16_t r = f->identify(path);
+    if (r != kOk) {
+        return r;
+    }
+    *out = std::move(f);
+    return kOk;
+}
+
+int16_t CfsFile::loadState() {
+    dropBlob();
+    cachedSectionId_ = -1;
+    int16_t r = loadSchemaAndFile();
+    if (r == kOk) {
+        r = loadChannelsAndVars();
+    }
+    if (r == kOk) {
+        r = loadSections();
+    }
+    if (r == kOk) {
+        r = checkRows();
+    }
+    return r;
+}
+
+int16_t CfsFile::loadSchemaAndFile() {
+    Stmt s;
+    int rc = s.prepare(db_, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        return kNeedsRecovery;
+    }
+    if (rc != SQLITE_OK) {
+        return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrNotOurs;
+    }
+    size_t n = 0;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        auto col = [&s](int i) {
+            const unsigned char *t = sqlite3_column_text(s.get(), i);
+            return t == nullptr ? std::string() : std::string(reinterpret_cast<const char *>(t));
+        };
+        if (n >= kTableCount || col(0) != "table" || col(1) != kTables[n].name ||
+            col(2) != kTables[n].name || col(3) != kTables[n].sql) {
+            return kErrNotOurs;
+        }
+        ++n;
+    }
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        return kNeedsRecovery;
+    }
+    if (rc != SQLITE_DONE) {
+        return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrNotOurs;
+    }
+    if (n != kTableCount) {
+        return kErrNotOurs;
+    }
+
+    /* The read lock is held now, so the file is in a committed state: its
+     * size must be the page count the header gives. */
+    const char *file = sqlite3_db_filename(db_, "main");
+    struct stat st;
+    int64_t pages = 0;
+    if (s.prepare(db_, "PRAGMA page_count") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
+        !intColumn(s.get(), 0, 1, INT64_MAX / kPageSize, &pages) || file == nullptr ||
+        stat(file, &st) != 0 || st.st_size != pages * kPageSize) {
+        return kErrNotOurs;
+    }
+
+    /* Editing checks every page; reading checks the small tables now and
+     * the sample pages as they are read. */
+    if (mode_ == Mode::kEdit) {
+        if (s.prepare(db_, "PRAGMA quick_check") != SQLITE_OK ||
+            sqlite3_step(s.get()) != SQLITE_ROW ||
+            std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)), "ok") != 0 ||
+            sqlite3_step(s.get()) != SQLITE_DONE) {
+            return kErrNotOurs;
+        }
+    } else {
+        for (const TableDef &t : kTables) {
+            if (std::strcmp(t.name, "chunk") == 0) {
+                continue;
+            }
+            std::string sql = std::string("PRAGMA quick_check(") + t.name + ")";
+            if (s.prepare(db_, sql.c_str()) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
+                return kErrNotOurs;
+            }
+            const unsigned char *verdict = sqlite3_column_text(s.get(), 0);
+            if (verdict == nullptr || std::strcmp(reinterpret_cast<const char *>(verdict), "ok") != 0 ||
+                sqlite3_step(s.get()) != SQLITE_DONE) {
+                return kErrNotOurs;
+            }
+        }
+    }
+
+    if (s.prepare(db_, "SELECT id, time, date, comment, block_size, channels, file_vars, ds_vars "
+                       "FROM file") != SQLITE_OK ||
+        sqlite3_step(s.get()) != SQLITE_ROW) {
+        return kErrNotOurs;
+    }
+    int64_t id, block, channels, fileVars, dsVars;
+    if (!intColumn(s.get(), 0, 1, 1, &id) || !textColumn(s.get(), 1, kStampLen, &time_) ||
+        !textColumn(s.get(), 2, kStampLen, &date_) ||
+        !textColumn(s.get(), 3, kCommentMax, &comment_) ||
+        !intColumn(s.get(), 4, 0, INT32_MAX, &block) ||
+        !intColumn(s.get(), 5, 0, kMaxChannels, &channels) ||
+        !intColumn(s.get(), 6, 0, kMaxVars, &fileVars) ||
+        !intColumn(s.get(), 7, 0, kMaxVars, &dsVars) || sqlite3_step(s.get()) != SQLITE_DONE) {
+        return kErrNotOurs;
+    }
+    blockSize_ = static_cast<int32_t>(block);
+    channels_.assign(static_cast<size_t>(channels), ChannelDesc());
+    fileVars_.assign(static_cast<size_t>(fileVars), VarDescRec());
+    dsVars_.assign(static_cast<size_t>(dsVars), VarDescRec());
+    return kOk;
+}
+
+int16_t CfsFile::loadChannelsAndVars() {
+    Stmt s;
+    if (s.prepare(db_, "SELECT chan, name, y_units, x_units, data_type, data_kind, spacing, other "
+                       "FROM channel ORDER BY chan") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    size_t n = 0;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        int64_t chan, type, kind, spacing, other;
+        if (n >= channels_.size()) {
+            return kErrNotOurs;
+        }
+        ChannelDesc &c = channels_[n];
+        if (!intColumn(s.get(), 0, static_cast<int64_t>(n), static_cast<int64_t>(n), &chan) ||
+            !textColumn(s.get(), 1, kNameMax, &c.name) ||
+            !textColumn(s.get(), 2, kUnitsMax, &c.yUnits) ||
+            !textColumn(s.get(), 3, kUnitsMax, &c.xUnits) || !intColumn(s.get(), 4, 2, 6, &type) ||
+            !intColumn(s.get(), 5, INT8_MIN, INT8_MAX, &kind) ||
+            !intColumn(s.get(), 6, elementSize(static_cast<int32_t>(type)), INT16_MAX, &spacing) ||
+            !intColumn(s.get(), 7, INT16_MIN, INT16_MAX, &other)) {
+            return kErrNotOurs;
+        }
+        c.dataType = static_cast<int32_t>(type);
+        c.dataKind = static_cast<int32_t>(kind);
+        c.spacing = static_cast<int32_t>(spacing);
+        c.other = static_cast<int32_t>(other);
+        ++n;
+    }
+    if (rc != SQLITE_DONE || n != channels_.size()) {
+        return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+    }
+
+    if (s.prepare(db_, "SELECT kind, var_no, description, type, units, size FROM var_desc "
+                       "ORDER BY kind, var_no") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    size_t seen = 0;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        bool isFile = seen < fileVars_.size();
+        size_t index = isFile ? seen : seen - fileVars_.size();
+        if (seen >= fileVars_.size() + dsVars_.size()) {
+            return kErrNotOurs;
+        }
+        VarDescRec &v = isFile ? fileVars_[index] : dsVars_[index];
+        int64_t kind, varNo, type, size;
+        if (!intColumn(s.get(), 0, isFile ? 0 : 1, isFile ? 0 : 1, &kind) ||
+            !intColumn(s.get(), 1, static_cast<int64_t>(index), static_cast<int64_t>(index), &varNo) ||
+            !textColumn(s.get(), 2, kNameMax, &v.description) ||
+            !intColumn(s.get(), 3, 2, 7, &type) || !textColumn(s.get(), 4, kUnitsMax, &v.units) ||
+            !intColumn(s.get(), 5, type == 7 ? 0 : INT16_MIN, INT16_MAX, &size)) {
+            return kErrNotOurs;
+        }
+        v.type = static_cast<int32_t>(type);
+        v.size = static_cast<int32_t>(size);
+        ++seen;
+    }
+    if (rc != SQLITE_DONE || seen != fileVars_.size() + dsVars_.size()) {
+        return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+    }
+    return kOk;
+}
+
+int16_t CfsFile::loadSections() {
+    sections_.clear();
+    hasStaged_ = false;
+    staged_ = SectionRec();
+    Stmt s;
+    if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
+        SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    int rc;
+    int64_t maxId = 0;
+    bool sawStaged = false;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        int64_t id, number, size, flags;
+        if (!intColumn(s.get(), 0, 1, kMaxSectionId - 1, &id) ||
+            !intColumn(s.get(), 1, 0, kMaxSections, &number) ||
+            !intColumn(s.get(), 2, 0, kMaxSectionBytes, &size) ||
+            !intColumn(s.get(), 3, 0, UINT16_MAX, &flags)) {
+            return kErrNotOurs;
+        }
+        maxId = std::max(maxId, id);
+        SectionRec rec{id, size, static_cast<int32_t>(flags)};
+        if (number == 0) {
+            /* At most one section being assembled; a file that is not
+             * being written ignores one left by a committed session. */
+            if (sawStaged) {
+                return kErrNotOurs;
+            }
+            sawStaged = true;
+            if (mode_ == Mode::kWriting) {
+                hasStaged_ = true;
+                staged_ = rec;
+            }
+        } else {
+            if (number != static_cast<int64_t>(sections_.size()) + 1) {
+                return kErrNotOurs;
+            }
+            sections_.push_back(rec);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        return codeFor(rc);
+    }
+    if (mode_ == Mode::kWriting && !hasStaged_) {
+        return kErrNotOurs;
+    }
+    nextSectionId_ = maxId + 1;
+    return kOk;
+}
+
+int16_t CfsFile::checkRows() {
+    /* Every section, the one being assembled included, has one row per
+     * channel and one value per data-section variable; every value has the
+     * width of its variable's type. */
+    Stmt s;
+    int64_t sectionRows = 0;
+    if (s.prepare(db_, "SELECT count(*) FROM section") != SQLITE_OK ||
+        sqlite3_step(s.get()) != SQLITE_ROW ||
+        !intColumn(s.get(), 0, 0, INT64_MAX, &sectionRows)) {
+        return kErrNotOurs;
+    }
+    int64_t total, bad;
+    if (s.prepare(db_,
+                  "SELECT count(*), coalesce(sum(section_id NOT IN (SELECT id FROM section) "
+                  "OR chan < 0 OR chan >= ?1 "
+                  "OR typeof(start_offset) <> 'integer' OR start_offset < 0 "
+                  "OR start_offset > 2147483647 "
+                  "OR typeof(points) <> 'integer' OR points < 0 OR points > 2147483647 "
+                  "OR typeof(y_scale) <> 'integer' OR y_scale NOT BETWEEN -2147483648 AND 2147483647 "
+                  "OR typeof(y_offset) <> 'integer' OR y_offset NOT BETWEEN -2147483648 AND 2147483647 "
+                  "OR typeof(x_scale) <> 'integer' OR x_scale NOT BETWEEN -2147483648 AND 2147483647 "
+                  "OR typeof(x_offset) <> 'integer' OR x_offset NOT BETWEEN -2147483648 AND 2147483647"
+                  "), 0) FROM section_channel") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    sqlite3_bind_int64(s.get(), 1, static_cast<int64_t>(channels_.size()));
+    if (sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
+        !intColumn(s.get(), 1, 0, 0, &bad) ||
+        total != sectionRows * static_cast<int64_t>(channels_.size())) {
+        return kErrNotOurs;
+    }
+    if (s.prepare(db_,
+                  "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+                  "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
+                  "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
+                  "AND d.var_no = v.var_no AND CASE d.type WHEN 2 THEN length(v.value) = 2 "
+                  "WHEN 3 THEN length(v.value) = 2 WHEN 4 THEN length(v.value) = 4 "
+                  "WHEN 5 THEN length(v.value) = 4 WHEN 6 THEN length(v.value) = 8 "
+                  "ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END)), 0) "
+                  "FROM var_value v") != SQLITE_OK ||
+        sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
+        !intColumn(s.get(), 1, 0, 0, &bad) ||
+        total != static_cast<int64_t>(fileVars_.size()) +
+                     sectionRows * static_cast<int64_t>(dsVars_.size())) {
+        return kErrNotOurs;
+    }
+
+    /* Chunks: section id * 4096 + index, for index 0 .. chunks - 1 of each
+     * section, each of its exact length, or whole for a section being
+     * assembled. Only the leaf pages are read here, not the bytes. */
+    struct Expect {
+        int64_t id, size;
+        bool staged;
+    };
+    std::vector<Expect> all;
+    if (s.prepare(db_, "SELECT id, size, number = 0 FROM section ORDER BY id") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        all.push_back({sqlite3_column_int64(s.get(), 0), sqlite3_column_int64(s.get(), 1),
+                       sqlite3_column_int(s.get(), 2) != 0});
+    }
+    if (rc != SQLITE_DONE) {
+        return codeFor(rc);
+    }
+    if (s.prepare(db_, "SELECT id, typeof(data), length(data) FROM chunk ORDER BY id") !=
+        SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    size_t si = 0;
+    int64_t index = 0;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        while (si < all.size() && chunkCount(all[si].size) == index) {
+            ++si;
+            index = 0;
+        }
+        if (si == all.size()) {
+            return kErrNotOurs;
+        }
+        const Expect &e = all[si];
+        const unsigned char *type = sqlite3_column_text(s.get(), 1);
+        int64_t want = e.staged ? kChunkBytes : std::min(kChunkBytes, e.size - index * kChunkBytes);
+        if (sqlite3_column_int64(s.get(), 0) != e.id * kChunksPerSection + index ||
+            type == nullptr || std::strcmp(reinterpret_cast<const char *>(type), "blob") != 0 ||
+            sqlite3_column_int64(s.get(), 2) != want) {
+            return kErrNotOurs;
+        }
+        ++index;
+    }
+    if (rc != SQLITE_DONE) {
+        return codeFor(rc);
+    }
+    for (; si < all.size(); ++si, index = 0) {
+        if (chunkCount(all[si].size) != index) {
+            return kErrNotOurs;
+        }
+    }
+    return kOk;
+}
+
+int16_t CfsFile::storageFailure(int rc) {
+    /* The transaction may be half done or already gone; the file goes back
+     * to its last committed state and the state in memory follows it. */
+    int16_t code = codeFor(rc);
+    dropBlob();
+    if (!sqlite3_get_autocommit(db_)) {
+        run(kQRollback);
+    }
+    if (run(mode_ == Mode::kReadOnly ? kQBegin : kQBeginImmediate) != SQLITE_OK ||
+        loadState() != kOk) {
+        dead_ = true;
+    }
+    return code;
+}
+
+int16_t CfsFile::commit() {
+    if (mode_ == Mode::kReadOnly) {
+        return kOk;
+    }
+    dropBlob();
+    int rc = run(kQCommit);
+    if (rc != SQLITE_OK) {
+        /* A reader elsewhere can hold the commit off; the transaction is
+         * then still open and a later commit may succeed. */
+        return sqlite3_get_autocommit(db_) ? storageFailure(rc) : kErrStorage;
+    }
+    rc = run(kQBeginImmediate);
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    return kOk;
+}
+
+int16_t CfsFile::finishClose() {
+    dropBlob();
+    if (mode_ == Mode::kReadOnly) {
+        return kOk;
+    }
+    if (mode_ == Mode::kWriting && hasStaged_) {
+        /* The section being assembled is not part of the file. Should
+         * removing it fail, the commit keeps it, which is harmless: only a
+         * file being written has a section 0. */
+        deleteSectionRows(staged_.id, false);
+    }
+    if (sqlite3_get_autocommit(db_)) {
+        return kErrStorage;
+    }
+    return run(kQCommit) == SQLITE_OK ? kOk : kErrStorage;
+}
+
+int16_t CfsFile::close() {
+    int16_t r = dead_ ? kErrStorage : finishClose();
+    dropBlob();
+    for (sqlite3_stmt *&s : stmts_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (sqlite3_close_v2(db_) != SQLITE_OK && r == kOk) {
+        r = kErrStorage;
+    }
+    db_ = nullptr;
+    return r;
+}
+
+} // namespace tolvexan::cfslib
