@@ -1,16 +1,70 @@
 // value = tolvexan('cfsGetVarVal', handle, varNo, varKind, dSect, varType, varSize)
 //
-// Calls operation 17 (get variable value).
+// Calls operation 17 (get variable value) and returns the value read as data
+// type code varType (low 16 bits): a number for codes 2 to 6, a text for code
+// 7, cut to varSize characters when varSize is given (empty when it is
+// negative). Any other code returns nothing, silently, and calls nothing.
+// The result of the operation is not used.
+//
+// The receiving area holds the longest value any variable can have (a text
+// of 32767 characters and its zero), whatever varType and varSize say, so a
+// varType other than the stored one or a short varSize cannot make the
+// library write past it. It starts zeroed: a value the library does not
+// write reads as 0 or as an empty text.
+#include <cstddef>
+#include <cstring>
+
 #include "commands/handlers.h"
 #include "gateway/arguments.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan {
 
+namespace {
+
+constexpr std::size_t kValueArea = 32768;
+
+template <typename T>
+T valueIn(const char *area) {
+    T value;
+    std::memcpy(&value, area, sizeof value);
+    return value;
+}
+
+}  // namespace
+
 void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
-    (void)outputs;
-    (void)count;
-    (void)inputs;
+    if (count != 6 && count != 7) {
+        warn("cfsGetVarVal: five or 6 input parameters - filehandle, varNo, varKind, dSect, "
+             "varType (varSize)- are needed!");
+        return;
+    }
+    const Inputs in("cfsGetVarVal", count, inputs);
+    const int32_t handle = in.i32(1, "handle");
+    const int32_t varNo = in.i32(2, "varNo");
+    const int32_t varKind = in.i32(3, "varKind");
+    const int32_t section = in.i32(4, "dSect");
+    const int16_t varType = in.i16(5, "varType");
+    if (varType < 2 || varType > 7) return;
+    // Without varSize a text comes back whole.
+    const bool cut = varType == 7 && count == 7;
+    const int16_t varSize = cut ? in.i16(6, "varSize") : 0;
+
+    // One byte more than any value, which stays zero and ends every text.
+    char *area = static_cast<char *>(mxCalloc(kValueArea + 1, 1));
+    cfs::getVarVal(handle, varNo, varKind, section, area);
+    switch (varType) {
+        case 2: setScalar(outputs, 0, valueIn<int16_t>(area)); break;
+        case 3: setScalar(outputs, 0, valueIn<uint16_t>(area)); break;
+        case 4: setScalar(outputs, 0, valueIn<int32_t>(area)); break;
+        case 5: setScalar(outputs, 0, valueIn<float>(area)); break;
+        case 6: setScalar(outputs, 0, valueIn<double>(area)); break;
+        default:
+            if (cut) area[varSize < 0 ? 0 : varSize] = '\0';
+            setText(outputs, 0, area);
+            break;
+    }
+    mxFree(area);
 }
 
 }  // namespace tolvexan

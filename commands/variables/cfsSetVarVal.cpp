@@ -1,15 +1,80 @@
 // tolvexan('cfsSetVarVal', handle, varNo, varKind, dataSection, value, DSVAindex)
 //
-// Calls operation 11 (set variable value).
+// Calls operation 11 (set variable value) with the value converted by the
+// data type code held for the variable (file variable varNo when varKind is
+// 0, else data-section variable varNo of description set DSVAindex), not by
+// anything the file says. Its result is not used; nothing is returned.
+//
+//   codes 2, 3, 4  value truncated toward zero to a 32-bit integer (codes 2
+//                  and 3 use its low 16 bits, the area's first two bytes)
+//   code 5         value rounded to the nearest single
+//   code 6         value as a double
+//   code 7         a character array, cut to the held varSize (an empty
+//                  text when that is negative)
+// Numbers take the first element of any real numeric array; an empty one is
+// refused before the library is called.
+#include <cstddef>
+
 #include "commands/handlers.h"
+#include "commands/variables/var_descs.h"
 #include "gateway/arguments.h"
+#include "gateway/errors.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan {
 
 void cfsSetVarVal(int count, const mxArray *inputs[]) {
-    (void)count;
-    (void)inputs;
+    if (count < 6) {
+        warn("cfsSetVarVal: not enough parameters need handle,varNo,varKind,dataSection,value, "
+             "(DSVAindex)");
+        return;
+    }
+    const Inputs in("cfsSetVarVal", count, inputs);
+    const int32_t handle = in.i32(1, "handle");
+    const int32_t varNo = in.i32(2, "varNo");
+    const int32_t varKind = in.i32(3, "varKind");
+    const int32_t section = in.i32(4, "dataSection");
+    // Checked whatever the kind, so a file variable can draw the warning too.
+    int set = 0;
+    if (count > 6)
+        set = vars::descriptionSet(in, 6, "cfsSetVarVal: DSVAindex must be 0 or 1, setting to 0");
+    const CfsVarDesc &record = vars::heldRecord("cfsSetVarVal", low16(varNo), varKind, set);
+
+    switch (record.varType) {
+        case 2:
+        case 3:
+        case 4: {
+            const int32_t value = in.i32(5, "value");
+            cfs::setVarVal(handle, varNo, varKind, section, &value);
+            break;
+        }
+        case 5: {
+            const float value = toSingle(in.real(5, "value"));
+            cfs::setVarVal(handle, varNo, varKind, section, &value);
+            break;
+        }
+        case 6: {
+            const double first = in.real(5, "value");
+            // A full double array is handed over in place; any other class
+            // through a double of its first element.
+            const double *value = &first;
+            if (mxIsDouble(inputs[5]) && !mxIsSparse(inputs[5])) value = mxGetPr(inputs[5]);
+            cfs::setVarVal(handle, varNo, varKind, section, value);
+            break;
+        }
+        case 7: {
+            std::size_t length = in.textColumns(5, "value");
+            const std::size_t limit = record.varSize < 0 ? 0 : static_cast<std::size_t>(record.varSize);
+            if (length > limit) length = limit;
+            char *text = static_cast<char *>(mxCalloc(length + 1, 1));
+            in.text(5, "value", text, length + 1);
+            cfs::setVarVal(handle, varNo, varKind, section, text);
+            mxFree(text);
+            break;
+        }
+        default:
+            raiseError("Wrong data type or vType not set");
+    }
 }
 
 }  // namespace tolvexan

@@ -55,7 +55,7 @@ function e2e_check (file, fx, edited)
     for i = 1:numel (vars)
       v = fx.dsVars(i);
       value = tolvexan ('cfsGetVarVal', h, i - 1, 1, s, v.type, v.size);
-      assert (value, vars{i}, sprintf ('section %d variable %d', s, i - 1));
+      assert_same (value, vars{i}, sprintf ('section %d variable %d', s, i - 1));
     end
     for c = 1:3
       out = cell (1, 6);

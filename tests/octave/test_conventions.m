@@ -33,7 +33,7 @@
 %!   r = run_cmd (1, 'cfsCloseFile', cases{i,1});
 %!   assert (isempty (r.error), r.error);
 %!   c = calls_of (12);
-%!   assert (c.args, cases{i,2}, sprintf ('case %d', i));
+%!   assert_same (c.args, cases{i,2}, sprintf ('case %d', i));
 %! end
 
 %!test
@@ -69,7 +69,7 @@
 %!   r = run_cmd (1, 'cfsOpenFile', cases{i,1}, 1.7, -0.2);
 %!   assert (isempty (r.error), r.error);
 %!   c = calls_of (13);
-%!   assert (c.texts{1}, cases{i,2}, sprintf ('case %d', i));
+%!   assert_same (c.texts{1}, cases{i,2}, sprintf ('case %d', i));
 %!   assert (c.args, [1 0]);
 %! end
 

@@ -8,7 +8,7 @@
 %! t = dispatch_table ();
 %! assert (rows (t), 27);
 %! for i = 1:rows (t)
-%!   [name, need, msg, strength] = t{i,:};
+%!   [name, need, msg, strength] = t{i,1:4};
 %!   if (need < 0)
 %!     continue;
 %!   end
@@ -24,25 +24,43 @@
 %!       assert (isempty (r.warning), label);
 %!     else
 %!       assert (isempty (r.error), label);
-%!       assert (r.warning, msg, label);
+%!       assert_same (r.warning, msg, label);
 %!     end
 %!     assert (r.made <= 0, label);
-%!     assert (cfsrecorder ('count'), 0, label);
+%!     assert_same (cfsrecorder ('count'), 0, label);
 %!   end
 %! end
 
 %!test
-%! % With the required output count the row's handler runs: given the inputs
-%! % it needs, it reaches the library, and the dispatcher says nothing.
+%! % With the required output count (and, for rows without a rule, with none
+%! % or one) the row's own handler runs: called without arguments of its own,
+%! % it answers with its own input-count message at its own strength, and
+%! % nothing reaches the library.
 %! t = dispatch_table ();
 %! for i = 1:rows (t)
-%!   [name, need, msg] = t{i,:};
+%!   [name, need, ~, ~, strength, msg] = t{i,:};
 %!   for nout = unique ([max(need, 0), max(need, 1)])
 %!     cfsrecorder ('reset');
-%!     r = run_cmd (nout, name, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+%!     r = run_cmd (nout, name);
 %!     label = sprintf ('%s with %d outputs', name, nout);
-%!     assert (isempty (msg) || ! strcmp (r.warning, msg), label);
-%!     assert (isempty (msg) || ! ends_with (r.error, msg), label);
+%!     switch (strength)
+%!       case 'error'
+%!         assert (ends_with (r.error, msg), label);
+%!         assert (isempty (r.warning), label);
+%!       case 'warning'
+%!         assert (isempty (r.error), label);
+%!         assert_same (r.warning, msg, label);
+%!       case 'printed'
+%!         assert_same (r.printed, msg, label);
+%!         assert (isempty (r.error) && isempty (r.warning), label);
+%!       case 'call'
+%!         assert (isempty (r.error) && isempty (r.warning), label);
+%!         assert_same ([cfsrecorder('log').ordinal], str2double (msg), label);
+%!         assert_same (r.made, nout, label);
+%!         continue;
+%!     end
+%!     assert (r.made <= 0, label);
+%!     assert_same (cfsrecorder ('count'), 0, label);
 %!   end
 %! end
 

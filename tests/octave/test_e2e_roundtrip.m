@@ -40,13 +40,13 @@
 %! % A file written by one Octave process reads back identically in another.
 %! fx = e2e_fixture ();
 %! file = [tempname() '.cfs'];
-%! here = fileparts (mfilename ('fullpath'));
+%! here = fullfile (getenv ('TOLVEXAN_SOURCE'), 'tests', 'octave');
 %! build = getenv ('TOLVEXAN_BUILD');
 %! unwind_protect
 %!   script = sprintf ("addpath('%s', '%s'); e2e_write('%s', e2e_fixture()); disp('written')", ...
 %!                     build, here, file);
 %!   [status, out] = system (sprintf ('octave-cli --no-gui --norc --no-history -q --eval "%s" 2>&1', script));
-%!   assert (status, 0, out);
+%!   assert (status == 0, out);
 %!   assert (! isempty (strfind (out, 'written')), out);
 %!   e2e_check (file, fx);
 %! unwind_protect_cleanup
