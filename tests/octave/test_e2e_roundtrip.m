@@ -22,12 +22,12 @@
 %!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'not allowed');
 %!   [recorded, ~, op, err] = tolvexan ('cfsFileError');
 %!   assert ([recorded, op, err], [1, 11, -6]);
-%!   tolvexan ('cfsDSFlags', h, 2, 1, 7);
+%!   f = tolvexan ('cfsDSFlags', h, 2, 1, 7);
 %!   assert (tolvexan ('cfsCloseFile', h), 0);
 %!   e2e_check (file, fx);
 %!   h = tolvexan ('cfsOpenFile', file, 1, 0);
 %!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'edited');
-%!   tolvexan ('cfsDSFlags', h, 2, 1, 5);
+%!   f = tolvexan ('cfsDSFlags', h, 2, 1, 5);
 %!   % Structure stays fixed in edit mode.
 %!   assert (tolvexan ('cfsAppendDS', h, 0, 0) < 0);
 %!   assert (tolvexan ('cfsCloseFile', h), 0);
