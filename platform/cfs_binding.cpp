@@ -39,14 +39,37 @@ void *lookUp(int ordinal) {
 void *g_library = nullptr;
 CfsExportFn g_export = nullptr;
 
+// The library beside the binary that holds this code. The run path
+// ($ORIGIN) normally finds it, but a dlopen interposed by a sanitizer runtime
+// searches on behalf of the runtime instead, so the directory is also tried
+// by name.
+void *openBesideThisBinary() {
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&openBesideThisBinary), &info) || !info.dli_fname)
+        return nullptr;
+    const char *slash = std::strrchr(info.dli_fname, '/');
+    if (!slash) return nullptr;
+    char path[4096];
+    const int n = std::snprintf(path, sizeof path, "%.*s/%s",
+                                static_cast<int>(slash - info.dli_fname), info.dli_fname,
+                                cfsLibraryName());
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof path) return nullptr;
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
 bool loadLibrary(char *reason, std::size_t size) {
     if (g_export) return true;
-    if (!g_library) g_library = dlopen(cfsLibraryName(), RTLD_NOW | RTLD_LOCAL);
     if (!g_library) {
-        const char *why = dlerror();
-        std::snprintf(reason, size, "%s", why ? why : "not found");
-        return false;
+        // The normal search first, so that LD_LIBRARY_PATH can put another
+        // library in place of the one beside the module.
+        g_library = dlopen(cfsLibraryName(), RTLD_NOW | RTLD_LOCAL);
+        if (!g_library) {
+            const char *why = dlerror();
+            std::snprintf(reason, size, "%s", why ? why : "not found");
+            g_library = openBesideThisBinary();
+        }
     }
+    if (!g_library) return false;
     void *symbol = dlsym(g_library, CFS_EXPORT_SYMBOL);
     if (!symbol) {
         std::snprintf(reason, size, "it has no %s function", CFS_EXPORT_SYMBOL);

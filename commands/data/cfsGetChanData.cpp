@@ -1,16 +1,52 @@
 // data = tolvexan('cfsGetChanData', handle, channel, dSect, firstEl, numEl, datatype)
 //
 // Calls operation 20 (get channel data), in pieces; operation 12 (close file) on a refused data type.
+// Reads numEl elements of one channel from element firstEl into one transfer
+// buffer, at most 32767, 16383 or 8191 elements a call by element size, and
+// returns them as a numEl x 1 column of doubles. A failed piece (a result
+// whose low 16 bits are 0) warns and the transfer goes on.
+#include "commands/data/sample_types.h"
+#include "commands/data/transfer.h"
 #include "commands/handlers.h"
 #include "gateway/arguments.h"
+#include "gateway/errors.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan {
 
 void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
-    (void)outputs;
-    (void)count;
-    (void)inputs;
+    if (count < 7) {
+        warn("cfsGetChanData: not enough parameters: need 6: handle, channel, dSect, firstEl, "
+             "numEl, datatype");
+        return;
+    }
+    const Inputs in("cfsGetChanData", count, inputs);
+    const int32_t handle = in.i32(1, "handle");
+    const int32_t channel = in.i32(2, "channel");
+    const int32_t dSect = in.i32(3, "dSect");
+    const int32_t firstEl = in.i32(4, "firstEl");
+    const int32_t numEl = in.i32(5, "numEl");
+    if (numEl == 0) {
+        print("numElements=0 is not supported");
+        return;
+    }
+    const data::SampleType *type = data::sampleType(in.i16(6, "datatype"));
+    if (!type) {
+        cfs::closeFile(handle);
+        raiseError("Unrecognised or unsupported data type, file closed");
+    }
+    // A negative count, or one whose bytes pass 2^31 - 1, would reach the
+    // allocation and the library's 32-bit sizes: refused, the file stays open.
+    if (!data::countFits(numEl, *type)) data::refuseCount("cfsGetChanData", "numEl", *type);
+
+    const int32_t size = type->size;
+    char *buffer = data::transferBuffer(numEl * size);
+    data::forEachReadPiece(numEl, type->pieceLimit, [&](int32_t done, int32_t piece) {
+        const int16_t stored = cfs::getChanData(handle, channel, dSect, data::advance(firstEl, done),
+                                                piece, buffer + done * size, (numEl - done) * size);
+        if (stored == 0) warn(data::kReadFailed);
+    });
+    data::readColumn(outputs, *type, buffer, numEl);
 }
 
 }  // namespace tolvexan

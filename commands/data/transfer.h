@@ -1,0 +1,31 @@
+// The MEX side shared by the data commands: the transfer buffer and the
+// column a read ends with.
+#ifndef TOLVEXAN_COMMANDS_DATA_TRANSFER_H
+#define TOLVEXAN_COMMANDS_DATA_TRANSFER_H
+
+#include <cstdint>
+
+#include "commands/data/sample_types.h"
+#include "platform/mex_api.h"
+
+namespace tolvexan::data {
+
+// The warning for each read piece that the library reports as failed.
+inline constexpr const char kReadFailed[] = "An error has occurred during reading the channel data!";
+
+// Raises the error for a run whose element count is below 1 or whose byte
+// total passes the signed 32-bit range: "<command>: <name> must be from 1
+// to <most> for datatype <code>". Nothing has been allocated or called.
+[[noreturn]] void refuseCount(const char *command, const char *name, const SampleType &type);
+
+// A zero-filled transfer buffer of `bytes` bytes (mxCalloc), for the
+// caller to hand to readColumn or mxFree.
+char *transferBuffer(int32_t bytes);
+
+// Makes output 0 the `count` x 1 double column of the elements in
+// `buffer`, then releases the buffer.
+void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count);
+
+}  // namespace tolvexan::data
+
+#endif
