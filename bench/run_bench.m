@@ -7,7 +7,7 @@ function run_bench (sizes)
   end
   tmp = tempname ();
   mkdir (tmp);
-  cleanup = onCleanup (@() confirm_recursive_rmdir (false) || rmdir (tmp, 's'));
+  warning ('off', 'backtrace');
   printf ('tolvexan benchmark: Octave %s, medians of repeated runs\n\n', version ());
   printf ('%-44s %12s %12s %-36s %12s %8s\n', 'path', 'N', 'ours (s)', 'compared with', 'theirs (s)', 'ratio');
   names = struct ('code', {2, 5, 6}, 'fread', {'int16=>double', 'float32=>double', 'double'}, ...
@@ -28,7 +28,7 @@ function run_bench (sizes)
       h = tolvexan ('cfsOpenFile', cfs, 0, 0);
       ours = timed (reps, @() tolvexan ('cfsGetChanData', h, 0, 1, 0, N, t.code));
       raw_bytes = timed (reps, @() tolvexan ('cfsReadData', h, 1, 0, N, t.code));
-      tolvexan ('cfsCloseFile', h);
+      r = tolvexan ('cfsCloseFile', h);
       theirs = timed (reps, @() read_plain (raw, N, t.fread));
       floor_ = timed (reps, @() bench_host ('fill', N));
       label = sprintf ('cfsGetChanData code %d', t.code);
@@ -74,8 +74,10 @@ function run_bench (sizes)
     printf ('peak memory, %-30s N=%d: %.0f MiB above the start (output %.0f MiB + transfer %.0f MiB + 16 MiB = %.0f MiB)\n', ...
             what{1}, N, extra, N * 8 / 2^20, N * 2 / 2^20, budget);
   end
-  tolvexan ('cfsCloseFile', h);
+  r = tolvexan ('cfsCloseFile', h);
   printf ('peak resident size of this Octave process: %.0f MiB\n', bench_host ('memory')(1) / 1024);
+  confirm_recursive_rmdir (false, 'local');
+  rmdir (tmp, 's');
 end
 
 function row (label, N, ours, other, theirs)
@@ -113,10 +115,10 @@ function r = write_plain (file, x, sync)
 end
 
 function r = light_loop (n, fn)
-  for i = 1:n
-    fn ();
-  end
   r = 0;
+  for i = 1:n
+    r = fn ();
+  end
 end
 
 function write_cfs (file, x, code)
@@ -124,10 +126,10 @@ function write_cfs (file, x, code)
   h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
   sizes = [0 0 2 2 4 4 8];
   tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', code, 0, sizes(code + 1), 0);
-  tolvexan ('cfsWriteData', h, 0, 0, code, x);
+  r = tolvexan ('cfsWriteData', h, 0, 0, code, x);
   tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  tolvexan ('cfsInsertDS', h, 0, 0);
-  tolvexan ('cfsCloseFile', h);
+  r = tolvexan ('cfsInsertDS', h, 0, 0);
+  r = tolvexan ('cfsCloseFile', h);
 end
 
 function r = write_durably (file, x)
@@ -136,10 +138,10 @@ function r = write_durably (file, x)
   % fopen and fclose.
   h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
   tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', 2, 0, 2, 0);
-  tolvexan ('cfsWriteData', h, 0, 0, 2, x);
+  r = tolvexan ('cfsWriteData', h, 0, 0, 2, x);
   tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  tolvexan ('cfsInsertDS', h, 0, 0);
-  tolvexan ('cfsCommitCFSFile', h);
-  tolvexan ('cfsCloseFile', h);
+  r = tolvexan ('cfsInsertDS', h, 0, 0);
+  r = tolvexan ('cfsCommitCFSFile', h);
+  r = tolvexan ('cfsCloseFile', h);
   r = 0;
 end
