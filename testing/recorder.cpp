@@ -147,87 +147,106 @@ int peekSize(int ordinal, int fallback) {
     return it == g_script.peek.end() ? fallback : it->second;
 }
 
-// ---- the 26 operations ----
+}  // namespace
 
-int16_t CFS_CALL createFile(const char *name, const char *comment, int32_t blockSize,
-                            int32_t channels, const CfsVarDesc *fileVars,
-                            const CfsVarDesc *dsVars, int32_t fileVarCount, int32_t dsVarCount) {
+// ---- the 26 operations ----
+//
+// C names, so that the Windows module-definition files can export them by
+// ordinal. Elsewhere they are hidden: the library's one public symbol is
+// cfs32_export, which hands them out.
+#ifdef _WIN32
+#define CFSREC_OPERATION extern "C"
+#else
+#define CFSREC_OPERATION extern "C" __attribute__((visibility("hidden")))
+#endif
+
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_createFile(const char *name, const char *comment,
+                                                    int32_t blockSize, int32_t channels,
+                                                    const CfsVarDesc *fileVars,
+                                                    const CfsVarDesc *dsVars, int32_t fileVarCount,
+                                                    int32_t dsVarCount) {
     Recording r(CFS_ORD_CREATE_FILE);
     r.text(name).text(comment).arg(blockSize).arg(channels).arg(fileVarCount).arg(dsVarCount);
     r.input(fileVars, varDescBytes(fileVarCount)).input(dsVars, varDescBytes(dsVarCount));
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL setFileChan(int32_t handle, int32_t channel, const char *name, const char *yUnits,
-                             const char *xUnits, int32_t dataType, int32_t dataKind,
-                             int32_t spacing, int32_t other) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_setFileChan(int32_t handle, int32_t channel,
+                                                     const char *name, const char *yUnits,
+                                                     const char *xUnits, int32_t dataType,
+                                                     int32_t dataKind, int32_t spacing,
+                                                     int32_t other) {
     Recording r(CFS_ORD_SET_FILE_CHAN);
     r.arg(handle).arg(channel).text(name).text(yUnits).text(xUnits);
     r.arg(dataType).arg(dataKind).arg(spacing).arg(other);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL setDSChan(int32_t handle, int32_t channel, int32_t section, int32_t startOffset,
-                           int32_t points, float yScale, float yOffset, float xScale,
-                           float xOffset) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_setDSChan(int32_t handle, int32_t channel, int32_t section,
+                                                   int32_t startOffset, int32_t points,
+                                                   float yScale, float yOffset, float xScale,
+                                                   float xOffset) {
     Recording r(CFS_ORD_SET_DS_CHAN);
     r.arg(handle).arg(channel).arg(section).arg(startOffset).arg(points);
     r.arg(yScale).arg(yOffset).arg(xScale).arg(xOffset);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL writeData(int32_t handle, int32_t section, int32_t startOffset, int32_t bytes,
-                           const void *data) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_writeData(int32_t handle, int32_t section,
+                                                   int32_t startOffset, int32_t bytes,
+                                                   const void *data) {
     Recording r(CFS_ORD_WRITE_DATA);
     r.arg(handle).arg(section).arg(startOffset).arg(bytes).input(data, bytes);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL clearDS(int32_t handle) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_clearDS(int32_t handle) {
     Recording r(CFS_ORD_CLEAR_DS);
     r.arg(handle);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL insertDS(int32_t handle, int32_t section, int32_t flags) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_insertDS(int32_t handle, int32_t section, int32_t flags) {
     Recording r(CFS_ORD_INSERT_DS);
     r.arg(handle).arg(section).arg(flags);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL removeDS(int32_t handle, int32_t section) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_removeDS(int32_t handle, int32_t section) {
     Recording r(CFS_ORD_REMOVE_DS);
     r.arg(handle).arg(section);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_setComment(int32_t handle, const char *comment) {
     Recording r(CFS_ORD_SET_COMMENT);
     r.arg(handle).text(comment);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
-                           const void *value) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_setVarVal(int32_t handle, int32_t varNo, int32_t varKind,
+                                                   int32_t section, const void *value) {
     Recording r(CFS_ORD_SET_VAR_VAL);
     r.arg(handle).arg(varNo).arg(varKind).arg(section);
     r.input(value, peekSize(CFS_ORD_SET_VAR_VAL, 4));
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL closeFile(int32_t handle) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_closeFile(int32_t handle) {
     Recording r(CFS_ORD_CLOSE_FILE);
     r.arg(handle);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL openFile(const char *name, int32_t enableWrite, int32_t memoryTable) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_openFile(const char *name, int32_t enableWrite,
+                                                  int32_t memoryTable) {
     Recording r(CFS_ORD_OPEN_FILE);
     r.text(name).arg(enableWrite).arg(memoryTable);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getGenInfo(int32_t handle, char *time, char *date, char *comment) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getGenInfo(int32_t handle, char *time, char *date,
+                                                    char *comment) {
     Recording r(CFS_ORD_GET_GEN_INFO);
     r.arg(handle);
     r.outText(0, time, CFS_GENINFO_TIME_LEN);
@@ -236,8 +255,9 @@ int16_t CFS_CALL getGenInfo(int32_t handle, char *time, char *date, char *commen
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getFileInfo(int32_t handle, int16_t *channels, int16_t *fileVars,
-                             int16_t *dsVars, int16_t *sections) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getFileInfo(int32_t handle, int16_t *channels,
+                                                     int16_t *fileVars, int16_t *dsVars,
+                                                     int16_t *sections) {
     Recording r(CFS_ORD_GET_FILE_INFO);
     r.arg(handle);
     r.outNumber(0, channels);
@@ -247,8 +267,9 @@ int16_t CFS_CALL getFileInfo(int32_t handle, int16_t *channels, int16_t *fileVar
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getVarDesc(int32_t handle, int32_t varNo, int32_t varKind, int16_t *size,
-                            uint8_t *type, char *units, char *description) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getVarDesc(int32_t handle, int32_t varNo, int32_t varKind,
+                                                    int16_t *size, uint8_t *type, char *units,
+                                                    char *description) {
     Recording r(CFS_ORD_GET_VAR_DESC);
     r.arg(handle).arg(varNo).arg(varKind);
     r.outNumber(0, size);
@@ -258,8 +279,8 @@ int16_t CFS_CALL getVarDesc(int32_t handle, int32_t varNo, int32_t varKind, int1
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
-                           void *value) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getVarVal(int32_t handle, int32_t varNo, int32_t varKind,
+                                                   int32_t section, void *value) {
     Recording r(CFS_ORD_GET_VAR_VAL);
     r.arg(handle).arg(varNo).arg(varKind).arg(section);
     r.out(value, -1);
@@ -274,9 +295,10 @@ int16_t CFS_CALL getVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getFileChan(int32_t handle, int32_t channel, char *name, char *yUnits,
-                             char *xUnits, int8_t *dataType, int8_t *dataKind, int16_t *spacing,
-                             int16_t *other) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getFileChan(int32_t handle, int32_t channel, char *name,
+                                                     char *yUnits, char *xUnits, int8_t *dataType,
+                                                     int8_t *dataKind, int16_t *spacing,
+                                                     int16_t *other) {
     Recording r(CFS_ORD_GET_FILE_CHAN);
     r.arg(handle).arg(channel);
     r.outText(0, name, CFS_CHAN_NAME_LEN);
@@ -289,9 +311,10 @@ int16_t CFS_CALL getFileChan(int32_t handle, int32_t channel, char *name, char *
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getDSChan(int32_t handle, int32_t channel, int32_t section,
-                           int32_t *startOffset, int32_t *points, float *yScale, float *yOffset,
-                           float *xScale, float *xOffset) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getDSChan(int32_t handle, int32_t channel, int32_t section,
+                                                   int32_t *startOffset, int32_t *points,
+                                                   float *yScale, float *yOffset, float *xScale,
+                                                   float *xOffset) {
     Recording r(CFS_ORD_GET_DS_CHAN);
     r.arg(handle).arg(channel).arg(section);
     r.outNumber(0, startOffset);
@@ -303,9 +326,10 @@ int16_t CFS_CALL getDSChan(int32_t handle, int32_t channel, int32_t section,
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL getChanData(int32_t handle, int32_t channel, int32_t section,
-                             int32_t firstElement, int32_t count, void *buffer,
-                             int32_t areaBytes) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getChanData(int32_t handle, int32_t channel,
+                                                     int32_t section, int32_t firstElement,
+                                                     int32_t count, void *buffer,
+                                                     int32_t areaBytes) {
     Recording r(CFS_ORD_GET_CHAN_DATA);
     r.arg(handle).arg(channel).arg(section).arg(firstElement).arg(count).arg(areaBytes);
     r.out(buffer, areaBytes);
@@ -320,14 +344,15 @@ int16_t CFS_CALL getChanData(int32_t handle, int32_t channel, int32_t section,
     return r16(r.result(static_cast<double>(stored)));
 }
 
-int32_t CFS_CALL getDSSize(int32_t handle, int32_t section) {
+CFSREC_OPERATION int32_t CFS_CALL cfsrec_getDSSize(int32_t handle, int32_t section) {
     Recording r(CFS_ORD_GET_DS_SIZE);
     r.arg(handle).arg(section);
     return r32(r.result(0));
 }
 
-int16_t CFS_CALL readData(int32_t handle, int32_t section, int32_t startOffset, int32_t bytes,
-                          void *buffer) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_readData(int32_t handle, int32_t section,
+                                                  int32_t startOffset, int32_t bytes,
+                                                  void *buffer) {
     Recording r(CFS_ORD_READ_DATA);
     r.arg(handle).arg(section).arg(startOffset).arg(bytes);
     r.out(buffer, bytes);
@@ -338,21 +363,23 @@ int16_t CFS_CALL readData(int32_t handle, int32_t section, int32_t startOffset, 
     return r16(r.result(0));
 }
 
-uint16_t CFS_CALL dsFlagValue(int16_t flagNumber) {
+CFSREC_OPERATION uint16_t CFS_CALL cfsrec_dsFlagValue(int16_t flagNumber) {
     Recording r(CFS_ORD_DS_FLAG_VALUE);
     r.arg(flagNumber);
     const double fallback = flagNumber >= 0 && flagNumber <= 15 ? (1 << flagNumber) : 0;
     return static_cast<uint16_t>(tolvexan::truncateToInt64(r.result(fallback)));
 }
 
-int16_t CFS_CALL dsFlags(int32_t handle, int32_t section, int32_t setit, uint16_t *flags) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_dsFlags(int32_t handle, int32_t section, int32_t setit,
+                                                 uint16_t *flags) {
     Recording r(CFS_ORD_DS_FLAGS);
     r.arg(handle).arg(section).arg(setit).arg(flags ? *flags : 0);
     r.outNumber(0, flags);
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_fileError(int16_t *handle, int16_t *operation,
+                                                   int16_t *error) {
     Recording r(CFS_ORD_FILE_ERROR);
     r.outNumber(0, handle);
     r.outNumber(1, operation);
@@ -360,23 +387,25 @@ int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) 
     return r16(r.result(0));
 }
 
-int16_t CFS_CALL commitFile(int32_t handle) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_commitFile(int32_t handle) {
     Recording r(CFS_ORD_COMMIT_FILE);
     r.arg(handle);
     return r16(r.result(0));
 }
 
-int32_t CFS_CALL fileSize(int32_t handle) {
+CFSREC_OPERATION int32_t CFS_CALL cfsrec_fileSize(int32_t handle) {
     Recording r(CFS_ORD_FILE_SIZE);
     r.arg(handle);
     return r32(r.result(0));
 }
 
-int16_t CFS_CALL appendDS(int32_t handle, int32_t size, int32_t flags) {
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_appendDS(int32_t handle, int32_t size, int32_t flags) {
     Recording r(CFS_ORD_APPEND_DS);
     r.arg(handle).arg(size).arg(flags);
     return r16(r.result(0));
 }
+
+namespace {
 
 template <typename Fn>
 void *address(Fn fn) {
@@ -401,36 +430,44 @@ Script &script() { return g_script; }
 
 }  // namespace cfsrec
 
-extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal) {
+// The Windows DLL does not export this: its module-definition file lists the
+// operations by ordinal instead.
+#ifdef _WIN32
+#define CFSREC_EXPORT extern "C"
+#else
+#define CFSREC_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+CFSREC_EXPORT void *cfs32_export(int ordinal) {
     using namespace cfsrec;
     if (g_script.hidden.count(ordinal)) return nullptr;
     switch (ordinal) {
-        case CFS_ORD_CREATE_FILE: return address<CfsCreateFileFn>(createFile);
-        case CFS_ORD_SET_FILE_CHAN: return address<CfsSetFileChanFn>(setFileChan);
-        case CFS_ORD_SET_DS_CHAN: return address<CfsSetDSChanFn>(setDSChan);
-        case CFS_ORD_WRITE_DATA: return address<CfsWriteDataFn>(writeData);
-        case CFS_ORD_CLEAR_DS: return address<CfsClearDSFn>(clearDS);
-        case CFS_ORD_INSERT_DS: return address<CfsInsertDSFn>(insertDS);
-        case CFS_ORD_REMOVE_DS: return address<CfsRemoveDSFn>(removeDS);
-        case CFS_ORD_SET_COMMENT: return address<CfsSetCommentFn>(setComment);
-        case CFS_ORD_SET_VAR_VAL: return address<CfsSetVarValFn>(setVarVal);
-        case CFS_ORD_CLOSE_FILE: return address<CfsCloseFileFn>(closeFile);
-        case CFS_ORD_OPEN_FILE: return address<CfsOpenFileFn>(openFile);
-        case CFS_ORD_GET_GEN_INFO: return address<CfsGetGenInfoFn>(getGenInfo);
-        case CFS_ORD_GET_FILE_INFO: return address<CfsGetFileInfoFn>(getFileInfo);
-        case CFS_ORD_GET_VAR_DESC: return address<CfsGetVarDescFn>(getVarDesc);
-        case CFS_ORD_GET_VAR_VAL: return address<CfsGetVarValFn>(getVarVal);
-        case CFS_ORD_GET_FILE_CHAN: return address<CfsGetFileChanFn>(getFileChan);
-        case CFS_ORD_GET_DS_CHAN: return address<CfsGetDSChanFn>(getDSChan);
-        case CFS_ORD_GET_CHAN_DATA: return address<CfsGetChanDataFn>(getChanData);
-        case CFS_ORD_GET_DS_SIZE: return address<CfsGetDSSizeFn>(getDSSize);
-        case CFS_ORD_READ_DATA: return address<CfsReadDataFn>(readData);
-        case CFS_ORD_DS_FLAG_VALUE: return address<CfsDSFlagValueFn>(dsFlagValue);
-        case CFS_ORD_DS_FLAGS: return address<CfsDSFlagsFn>(dsFlags);
-        case CFS_ORD_FILE_ERROR: return address<CfsFileErrorFn>(fileError);
-        case CFS_ORD_COMMIT_FILE: return address<CfsCommitFileFn>(commitFile);
-        case CFS_ORD_FILE_SIZE: return address<CfsFileSizeFn>(fileSize);
-        case CFS_ORD_APPEND_DS: return address<CfsAppendDSFn>(appendDS);
+        case CFS_ORD_CREATE_FILE: return address<CfsCreateFileFn>(cfsrec_createFile);
+        case CFS_ORD_SET_FILE_CHAN: return address<CfsSetFileChanFn>(cfsrec_setFileChan);
+        case CFS_ORD_SET_DS_CHAN: return address<CfsSetDSChanFn>(cfsrec_setDSChan);
+        case CFS_ORD_WRITE_DATA: return address<CfsWriteDataFn>(cfsrec_writeData);
+        case CFS_ORD_CLEAR_DS: return address<CfsClearDSFn>(cfsrec_clearDS);
+        case CFS_ORD_INSERT_DS: return address<CfsInsertDSFn>(cfsrec_insertDS);
+        case CFS_ORD_REMOVE_DS: return address<CfsRemoveDSFn>(cfsrec_removeDS);
+        case CFS_ORD_SET_COMMENT: return address<CfsSetCommentFn>(cfsrec_setComment);
+        case CFS_ORD_SET_VAR_VAL: return address<CfsSetVarValFn>(cfsrec_setVarVal);
+        case CFS_ORD_CLOSE_FILE: return address<CfsCloseFileFn>(cfsrec_closeFile);
+        case CFS_ORD_OPEN_FILE: return address<CfsOpenFileFn>(cfsrec_openFile);
+        case CFS_ORD_GET_GEN_INFO: return address<CfsGetGenInfoFn>(cfsrec_getGenInfo);
+        case CFS_ORD_GET_FILE_INFO: return address<CfsGetFileInfoFn>(cfsrec_getFileInfo);
+        case CFS_ORD_GET_VAR_DESC: return address<CfsGetVarDescFn>(cfsrec_getVarDesc);
+        case CFS_ORD_GET_VAR_VAL: return address<CfsGetVarValFn>(cfsrec_getVarVal);
+        case CFS_ORD_GET_FILE_CHAN: return address<CfsGetFileChanFn>(cfsrec_getFileChan);
+        case CFS_ORD_GET_DS_CHAN: return address<CfsGetDSChanFn>(cfsrec_getDSChan);
+        case CFS_ORD_GET_CHAN_DATA: return address<CfsGetChanDataFn>(cfsrec_getChanData);
+        case CFS_ORD_GET_DS_SIZE: return address<CfsGetDSSizeFn>(cfsrec_getDSSize);
+        case CFS_ORD_READ_DATA: return address<CfsReadDataFn>(cfsrec_readData);
+        case CFS_ORD_DS_FLAG_VALUE: return address<CfsDSFlagValueFn>(cfsrec_dsFlagValue);
+        case CFS_ORD_DS_FLAGS: return address<CfsDSFlagsFn>(cfsrec_dsFlags);
+        case CFS_ORD_FILE_ERROR: return address<CfsFileErrorFn>(cfsrec_fileError);
+        case CFS_ORD_COMMIT_FILE: return address<CfsCommitFileFn>(cfsrec_commitFile);
+        case CFS_ORD_FILE_SIZE: return address<CfsFileSizeFn>(cfsrec_fileSize);
+        case CFS_ORD_APPEND_DS: return address<CfsAppendDSFn>(cfsrec_appendDS);
         default: return nullptr;
     }
 }

@@ -1,5 +1,7 @@
-// The recording double of the CFS library: a libcfs32.so that implements all
-// 26 operations, records every call, and answers as a test scripts it.
+// The recording double of the CFS library: a libcfs32.so (a CFS32.dll that
+// exports by ordinal in the Windows tests, see testing/windows/) that
+// implements all 26 operations, records every call, and answers as a test
+// scripts it.
 //
 // What a call records, by operation:
 //   args     the scalar arguments in order (reals widened to double); for
