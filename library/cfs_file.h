@@ -24,20 +24,18 @@
 namespace tolvexan::cfslib {
 
 /* Result codes. */
-enum : int16_t {
-    kOk = 0,
-    kErrNoHandle = -1,
-    kErrCannotOpen = -2,
-    kErrNotOurs = -3,
-    kErrStorage = -4,
-    kErrBadHandle = -5,
-    kErrMode = -6,
-    kErrBadChannel = -7,
-    kErrBadSection = -8,
-    kErrBadVariable = -9,
-    kErrBadArgument = -10,
-    kErrNoMemory = -11,
-};
+constexpr int16_t kOk = 0;
+constexpr int16_t kErrNoHandle = -1;
+constexpr int16_t kErrCannotOpen = -2;
+constexpr int16_t kErrNotOurs = -3;
+constexpr int16_t kErrStorage = -4;
+constexpr int16_t kErrBadHandle = -5;
+constexpr int16_t kErrMode = -6;
+constexpr int16_t kErrBadChannel = -7;
+constexpr int16_t kErrBadSection = -8;
+constexpr int16_t kErrBadVariable = -9;
+constexpr int16_t kErrBadArgument = -10;
+constexpr int16_t kErrNoMemory = -11;
 
 /* Limits of the model. */
 constexpr int kMaxFiles = 128;
@@ -56,6 +54,8 @@ constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + in
 constexpr int kPageSize = 65536;
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
 constexpr int32_t kFormatVersion = 1;
+constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
+constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
 
 enum class Mode { kWriting, kReadOnly, kEdit };
 
@@ -104,6 +104,17 @@ public:
     static int16_t open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out);
 
     Mode mode() const { return mode_; }
+    /* True after a storage failure that left no usable transaction; such a
+     * file answers -4 to everything but close. */
+    bool dead() const { return dead_; }
+    /* The process that opened the file; a child made by fork() must not
+     * touch its parent's connection. */
+    pid_t owner() const { return owner_; }
+
+    /* Makes sure a transaction is open before an operation: one may have
+     * been lost to a storage failure, or not begun again after a commit
+     * because another process held the file. Reloads the state then. */
+    int16_t ready();
     dev_t device() const { return dev_; }
     ino_t inode() const { return ino_; }
 
@@ -178,6 +189,25 @@ private:
     sqlite3_stmt *stmt(Q q, int *rc);
     int run(Q q); /* a statement without parameters or rows */
 
+    /* Runs a cached statement after bind(stmt) has bound its parameters;
+     * exec1 also requires that exactly one row changed. */
+    template <typename Bind> int exec(Q q, Bind &&bind) {
+        int rc;
+        sqlite3_stmt *s = stmt(q, &rc);
+        if (s == nullptr) {
+            return rc;
+        }
+        bind(s);
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
+    }
+    template <typename Bind> int exec1(Q q, Bind &&bind) {
+        int rc = exec(q, bind);
+        return rc == SQLITE_OK && sqlite3_changes(db_) != 1 ? SQLITE_CORRUPT : rc;
+    }
+
     int16_t loadState();
     int16_t loadSchemaAndFile();
     int16_t loadChannelsAndVars();
@@ -188,9 +218,12 @@ private:
     /* Section lookup: number 1..n, or 0 for the section being assembled
      * when the file is being written. */
     const SectionRec *section(int32_t number) const;
+    SectionRec *section(int32_t number);
     bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
 
+    int16_t restart();
     int16_t storageFailure(int rc);
+    int16_t readFailure(int rc);
     void dropBlob();
     int seekChunk(int64_t chunkId);
     int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
@@ -198,12 +231,14 @@ private:
                        const unsigned char *src);
     int16_t growStaged(int64_t newSize);
     int16_t placeStaged(int32_t number, int32_t flags);
-    int16_t deleteSectionRows(int64_t id, bool keepDescriptions);
+    int deleteSectionRows(int64_t id, bool chunksOnly);
     int16_t finishClose();
 
     sqlite3 *db_;
     Mode mode_;
     bool dead_ = false;
+    bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
+    pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::array<sqlite3_stmt *, kQCount> stmts_{};

@@ -11,6 +11,7 @@
  */
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,9 +101,6 @@ const char *const kSql[] = {
 };
 static_assert(sizeof kSql / sizeof kSql[0] == 25, "one statement per cached query");
 
-/* Section ids stay below this so that chunk ids fit 63 bits. */
-constexpr int64_t kMaxSectionId = int64_t{1} << 50;
-
 /* SQLite reads a name beginning with "file:" as a URI; such names are
  * handed over as relative paths instead. */
 std::string sqlitePath(const char *name) {
@@ -161,6 +159,11 @@ int openDb(const std::string &path, int flags, sqlite3 **db) {
     *db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
                              nullptr);
+    /* SQLite opens a write-protected file read-only without saying so. */
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_READWRITE) != 0 &&
+        sqlite3_db_readonly(*db, "main") != 0) {
+        rc = SQLITE_READONLY;
+    }
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(*db);
         *db = nullptr;
@@ -225,6 +228,17 @@ bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
     }
     out->assign(static_cast<const char *>(p), static_cast<size_t>(n));
     return out->find('\0') == std::string::npos;
+}
+
+/* Runs an integrity check; true when it reports nothing but "ok". */
+bool quickCheck(sqlite3 *db, const char *sql) {
+    Stmt s;
+    if (s.prepare(db, sql) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
+        return false;
+    }
+    const unsigned char *verdict = sqlite3_column_text(s.get(), 0);
+    return verdict != nullptr && std::strcmp(reinterpret_cast<const char *>(verdict), "ok") == 0 &&
+           sqlite3_step(s.get()) == SQLITE_DONE;
 }
 
 /* Writes the new file's schema and initial rows into an empty database. */
@@ -358,7 +372,7 @@ int elementSize(int32_t type) {
     }
 }
 
-CfsFile::CfsFile(sqlite3 *db, Mode mode) : db_(db), mode_(mode) {}
+CfsFile::CfsFile(sqlite3 *db, Mode mode) : db_(db), mode_(mode), owner_(getpid()) {}
 
 CfsFile::~CfsFile() {
     if (db_ != nullptr) {
@@ -515,8 +529,9 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
     const std::string path = sqlitePath(name);
 
     /* Everything is checked through a read-only connection first, which
-     * cannot change the file; a hot journal of a file that passed the
-     * header check is rolled back once through a writable connection. */
+     * cannot change the file, so a damaged file never meets a writable
+     * one; a hot journal of a file that passed the header check is rolled
+     * back once through a writable connection. */
     std::unique_ptr<CfsFile> f;
     for (int attempt = 0;; ++attempt) {
         int16_t r = checkHeader(path);
@@ -528,6 +543,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
             return kErrCannotOpen;
         }
         f.reset(new CfsFile(db, Mode::kReadOnly));
+        f->checkAllPages_ = enableWrite == 1;
         configure(db, false);
         if (f->run(kQBegin) != SQLITE_OK) {
             return kErrCannotOpen;
@@ -628,27 +644,16 @@ int16_t CfsFile::loadSchemaAndFile() {
         return kErrNotOurs;
     }
 
-    /* Editing checks every page; reading checks the small tables now and
-     * the sample pages as they are read. */
-    if (mode_ == Mode::kEdit) {
-        if (s.prepare(db_, "PRAGMA quick_check") != SQLITE_OK ||
-            sqlite3_step(s.get()) != SQLITE_ROW ||
-            std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)), "ok") != 0 ||
-            sqlite3_step(s.get()) != SQLITE_DONE) {
+    /* Opening to edit checks every page; reading checks the small tables
+     * now and the sample pages as they are read. */
+    if (checkAllPages_) {
+        if (!quickCheck(db_, "PRAGMA quick_check")) {
             return kErrNotOurs;
         }
     } else {
         for (const TableDef &t : kTables) {
-            if (std::strcmp(t.name, "chunk") == 0) {
-                continue;
-            }
-            std::string sql = std::string("PRAGMA quick_check(") + t.name + ")";
-            if (s.prepare(db_, sql.c_str()) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
-                return kErrNotOurs;
-            }
-            const unsigned char *verdict = sqlite3_column_text(s.get(), 0);
-            if (verdict == nullptr || std::strcmp(reinterpret_cast<const char *>(verdict), "ok") != 0 ||
-                sqlite3_step(s.get()) != SQLITE_DONE) {
+            if (std::strcmp(t.name, "chunk") != 0 &&
+                !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
         }
@@ -890,6 +895,33 @@ int16_t CfsFile::checkRows() {
     return kOk;
 }
 
+int16_t CfsFile::restart() {
+    if (run(mode_ == Mode::kReadOnly ? kQBegin : kQBeginImmediate) != SQLITE_OK) {
+        return kErrStorage;
+    }
+    int16_t r = loadState();
+    if (r != kOk) {
+        run(kQRollback);
+        /* A file found damaged stays refused; anything else is retried. */
+        if (r == kErrNotOurs) {
+            dead_ = true;
+        }
+        return r == kErrNotOurs ? r : kErrStorage;
+    }
+    return kOk;
+}
+
+int16_t CfsFile::ready() {
+    if (dead_) {
+        return kErrStorage;
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+        return kOk;
+    }
+    int16_t r = restart();
+    return r == kOk ? kOk : kErrStorage;
+}
+
 int16_t CfsFile::storageFailure(int rc) {
     /* The transaction may be half done or already gone; the file goes back
      * to its last committed state and the state in memory follows it. */
@@ -898,10 +930,7 @@ int16_t CfsFile::storageFailure(int rc) {
     if (!sqlite3_get_autocommit(db_)) {
         run(kQRollback);
     }
-    if (run(mode_ == Mode::kReadOnly ? kQBegin : kQBeginImmediate) != SQLITE_OK ||
-        loadState() != kOk) {
-        dead_ = true;
-    }
+    restart();
     return code;
 }
 
@@ -916,16 +945,16 @@ int16_t CfsFile::commit() {
          * then still open and a later commit may succeed. */
         return sqlite3_get_autocommit(db_) ? storageFailure(rc) : kErrStorage;
     }
-    rc = run(kQBeginImmediate);
-    if (rc != SQLITE_OK) {
-        return storageFailure(rc);
-    }
+    /* Everything is committed now. Should the next transaction not begin,
+     * the next operation begins it (ready). */
+    run(kQBeginImmediate);
     return kOk;
 }
 
 int16_t CfsFile::finishClose() {
     dropBlob();
-    if (mode_ == Mode::kReadOnly) {
+    if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_)) {
+        /* No transaction: nothing is uncommitted. */
         return kOk;
     }
     if (mode_ == Mode::kWriting && hasStaged_) {

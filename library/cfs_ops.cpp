@@ -1,0 +1,688 @@
+/*
+ * The operations on an open file: writing and assembling data sections,
+ * descriptions and values, and reading them back.
+ *
+ * Section bytes live in chunk rows of 1 MiB. Chunks of a placed section
+ * have their exact lengths; chunks of the section being assembled are all
+ * whole (zero beyond its size), so it grows by blob writes, and placing it
+ * only renumbers rows and cuts its last chunk to length.
+ */
+#include <algorithm>
+#include <cstring>
+
+#include "library/cfs_file.h"
+#include "library/cfs_util.h"
+
+namespace tolvexan::cfslib {
+
+const SectionRec *CfsFile::section(int32_t number) const {
+    if (number == 0) {
+        return hasStaged_ ? &staged_ : nullptr;
+    }
+    if (number < 0 || number > static_cast<int32_t>(sections_.size())) {
+        return nullptr;
+    }
+    return &sections_[static_cast<size_t>(number) - 1];
+}
+
+SectionRec *CfsFile::section(int32_t number) {
+    return const_cast<SectionRec *>(static_cast<const CfsFile *>(this)->section(number));
+}
+
+int16_t CfsFile::readFailure(int rc) {
+    /* A blob that is missing or shorter than the state says means damage. */
+    int16_t code = (rc & 0xff) == SQLITE_ERROR ? kErrNotOurs : codeFor(rc);
+    dropBlob();
+    if (sqlite3_get_autocommit(db_)) {
+        /* SQLite ended the transaction; start again from the file. */
+        storageFailure(rc);
+    }
+    return code;
+}
+
+int CfsFile::seekChunk(int64_t chunkId) {
+    if (blob_ != nullptr && blobChunk_ == chunkId) {
+        return SQLITE_OK;
+    }
+    if (blob_ != nullptr) {
+        if (sqlite3_blob_reopen(blob_, chunkId) == SQLITE_OK) {
+            blobChunk_ = chunkId;
+            return SQLITE_OK;
+        }
+        dropBlob();
+    }
+    int rc = sqlite3_blob_open(db_, "main", "chunk", "data", chunkId,
+                               mode_ == Mode::kReadOnly ? 0 : 1, &blob_);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        return rc;
+    }
+    blobChunk_ = chunkId;
+    return SQLITE_OK;
+}
+
+int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
+                           unsigned char *dst) {
+    while (bytes > 0) {
+        int64_t within = offset % kChunkBytes;
+        int64_t take = std::min(bytes, kChunkBytes - within);
+        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
+        }
+        if (rc != SQLITE_OK) {
+            return readFailure(rc);
+        }
+        dst += take;
+        offset += take;
+        bytes -= take;
+    }
+    return kOk;
+}
+
+int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
+                            const unsigned char *src) {
+    while (bytes > 0) {
+        int64_t within = offset % kChunkBytes;
+        int64_t take = std::min(bytes, kChunkBytes - within);
+        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_blob_write(blob_, src, static_cast<int>(take), static_cast<int>(within));
+        }
+        if (rc != SQLITE_OK) {
+            return storageFailure(rc);
+        }
+        src += take;
+        offset += take;
+        bytes -= take;
+    }
+    return kOk;
+}
+
+int16_t CfsFile::growStaged(int64_t newSize) {
+    int64_t have = chunkCount(staged_.size);
+    int64_t need = chunkCount(newSize);
+    int rc = SQLITE_OK;
+    if (need > have) {
+        dropBlob();
+    }
+    for (int64_t i = have; rc == SQLITE_OK && i < need; ++i) {
+        rc = exec(kQInsertChunk, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, staged_.id * kChunksPerSection + i);
+            sqlite3_bind_zeroblob(s, 2, static_cast<int>(kChunkBytes));
+        });
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, staged_.id);
+            sqlite3_bind_int64(s, 2, newSize);
+        });
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    staged_.size = newSize;
+    return kOk;
+}
+
+int CfsFile::deleteSectionRows(int64_t id, bool chunksOnly) {
+    dropBlob();
+    auto byId = [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
+    int rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
+        sqlite3_bind_int64(s, 1, id * kChunksPerSection);
+        sqlite3_bind_int64(s, 2, (id + 1) * kChunksPerSection);
+    });
+    if (rc != SQLITE_OK || chunksOnly) {
+        return rc;
+    }
+    rc = exec(kQDeleteSectionChannels, byId);
+    if (rc == SQLITE_OK) {
+        rc = exec(kQDeleteVarValues, byId);
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec1(kQDeleteSection, byId);
+    }
+    return rc;
+}
+
+int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
+    if (nextSectionId_ >= kMaxSectionId) {
+        return kErrBadSection;
+    }
+    sections_.reserve(sections_.size() + 1);
+    dropBlob();
+    const int64_t oldId = staged_.id;
+    const int64_t newId = nextSectionId_;
+    int rc = SQLITE_OK;
+    int64_t tail = staged_.size % kChunkBytes;
+    if (tail != 0) {
+        rc = exec1(kQTrimChunk, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, oldId * kChunksPerSection + staged_.size / kChunkBytes);
+            sqlite3_bind_int64(s, 2, tail);
+        });
+    }
+    if (rc == SQLITE_OK && number <= static_cast<int32_t>(sections_.size())) {
+        rc = exec(kQShiftUp, [&](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, number); });
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec1(kQPlaceSection, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, oldId);
+            sqlite3_bind_int(s, 2, number);
+            sqlite3_bind_int(s, 3, flags);
+        });
+    }
+    /* The next section starts empty with this one's descriptions and values. */
+    auto oldNew = [&](sqlite3_stmt *s) {
+        sqlite3_bind_int64(s, 1, oldId);
+        sqlite3_bind_int64(s, 2, newId);
+    };
+    if (rc == SQLITE_OK) {
+        rc = exec(kQNewSection, [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, newId); });
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec(kQCopySectionChannels, oldNew);
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec(kQCopyVarValues, oldNew);
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    sections_.insert(sections_.begin() + (number - 1), SectionRec{oldId, staged_.size, flags});
+    staged_ = SectionRec{newId, 0, 0};
+    ++nextSectionId_;
+    cachedSectionId_ = -1;
+    return kOk;
+}
+
+int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *yUnits,
+                                const char *xUnits, int32_t dataType, int32_t dataKind,
+                                int32_t spacing, int32_t other) {
+    if (mode_ != Mode::kWriting) {
+        return kErrMode;
+    }
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    int width = elementSize(dataType);
+    if (width == 0 || spacing < width || spacing > INT16_MAX || dataKind < INT8_MIN ||
+        dataKind > INT8_MAX || other < INT16_MIN || other > INT16_MAX) {
+        return kErrBadArgument;
+    }
+    ChannelDesc c;
+    c.name = fieldText(name, kNameMax);
+    c.yUnits = fieldText(yUnits, kUnitsMax);
+    c.xUnits = fieldText(xUnits, kUnitsMax);
+    c.dataType = dataType;
+    c.dataKind = dataKind;
+    c.spacing = spacing;
+    c.other = other;
+    int rc = exec1(kQSetChannel, [&](sqlite3_stmt *s) {
+        sqlite3_bind_int(s, 1, channel);
+        bindText(s, 2, c.name);
+        bindText(s, 3, c.yUnits);
+        bindText(s, 4, c.xUnits);
+        sqlite3_bind_int(s, 5, dataType);
+        sqlite3_bind_int(s, 6, dataKind);
+        sqlite3_bind_int(s, 7, spacing);
+        sqlite3_bind_int(s, 8, other);
+    });
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    channels_[static_cast<size_t>(channel)] = std::move(c);
+    return kOk;
+}
+
+int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t startOffset,
+                                   int32_t points, const float scales[4]) {
+    if (!changesAllowed()) {
+        return kErrMode;
+    }
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    const SectionRec *s = section(sectionNo);
+    if (s == nullptr) {
+        return kErrBadSection;
+    }
+    if (startOffset < 0 || points < 0) {
+        return kErrBadArgument;
+    }
+    int rc = exec1(kQSetSectionChannel, [&](sqlite3_stmt *st) {
+        sqlite3_bind_int64(st, 1, s->id);
+        sqlite3_bind_int(st, 2, channel);
+        sqlite3_bind_int(st, 3, startOffset);
+        sqlite3_bind_int(st, 4, points);
+        for (int i = 0; i < 4; ++i) {
+            sqlite3_bind_int(st, 5 + i, floatBits(scales[i]));
+        }
+    });
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    cachedSectionId_ = -1;
+    return kOk;
+}
+
+int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes,
+                           const void *data) {
+    if (!changesAllowed()) {
+        return kErrMode;
+    }
+    const SectionRec *s = section(sectionNo);
+    if (s == nullptr) {
+        return kErrBadSection;
+    }
+    if (startOffset < 0 || bytes < 0 || (bytes > 0 && data == nullptr)) {
+        return kErrBadArgument;
+    }
+    const int64_t end = int64_t{startOffset} + bytes;
+    if (end > kMaxSectionBytes || (s != &staged_ && end > s->size)) {
+        return kErrBadArgument;
+    }
+    if (bytes == 0) {
+        return kOk;
+    }
+    if (s == &staged_ && end > staged_.size) {
+        int16_t r = growStaged(end);
+        if (r != kOk) {
+            return r;
+        }
+    }
+    return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+}
+
+int16_t CfsFile::clearStaged() {
+    if (mode_ != Mode::kWriting) {
+        return kErrMode;
+    }
+    int rc = deleteSectionRows(staged_.id, true);
+    if (rc == SQLITE_OK) {
+        rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, staged_.id);
+            sqlite3_bind_int64(s, 2, 0);
+        });
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    staged_.size = 0;
+    return kOk;
+}
+
+int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
+    if (mode_ != Mode::kWriting) {
+        return kErrMode;
+    }
+    const int32_t count = static_cast<int32_t>(sections_.size());
+    if (sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
+        return kErrBadSection;
+    }
+    if (flags < 0 || flags > UINT16_MAX) {
+        return kErrBadArgument;
+    }
+    return placeStaged(sectionNo == 0 ? count + 1 : sectionNo, flags);
+}
+
+int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
+    if (mode_ != Mode::kWriting) {
+        return kErrMode;
+    }
+    /* A size below what was written is refused rather than cutting data. */
+    if (size < 0 || (size > 0 && size < staged_.size) || flags < 0 || flags > UINT16_MAX) {
+        return kErrBadArgument;
+    }
+    const int32_t count = static_cast<int32_t>(sections_.size());
+    if (count >= kMaxSections) {
+        return kErrBadSection;
+    }
+    if (size > staged_.size) {
+        int16_t r = growStaged(size);
+        if (r != kOk) {
+            return r;
+        }
+    }
+    return placeStaged(count + 1, flags);
+}
+
+int16_t CfsFile::removeSection(int32_t sectionNo) {
+    if (mode_ != Mode::kWriting) {
+        return kErrMode;
+    }
+    if (sectionNo < 1 || sectionNo > static_cast<int32_t>(sections_.size())) {
+        return kErrBadSection;
+    }
+    int rc = deleteSectionRows(sections_[static_cast<size_t>(sectionNo) - 1].id, false);
+    if (rc == SQLITE_OK) {
+        rc = exec(kQShiftDown, [&](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, sectionNo); });
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    sections_.erase(sections_.begin() + (sectionNo - 1));
+    cachedSectionId_ = -1;
+    return kOk;
+}
+
+int16_t CfsFile::setComment(const char *comment) {
+    if (!changesAllowed()) {
+        return kErrMode;
+    }
+    std::string text = fieldText(comment, kCommentMax);
+    int rc = exec1(kQSetComment, [&](sqlite3_stmt *s) { bindText(s, 1, text); });
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    comment_ = std::move(text);
+    return kOk;
+}
+
+int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
+                             const void *value) {
+    if (!changesAllowed()) {
+        return kErrMode;
+    }
+    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
+    if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
+        return kErrBadVariable;
+    }
+    int64_t owner = 0;
+    if (varKind != 0) {
+        const SectionRec *s = section(sectionNo);
+        if (s == nullptr) {
+            return kErrBadSection;
+        }
+        owner = s->id;
+    }
+    if (value == nullptr) {
+        return kErrBadArgument;
+    }
+    const VarDescRec &v = vars[static_cast<size_t>(varNo)];
+    std::string bytes = v.type == 7
+                            ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
+                            : std::string(static_cast<const char *>(value),
+                                          static_cast<size_t>(elementSize(v.type)));
+    int rc = exec1(kQSetVarValue, [&](sqlite3_stmt *s) {
+        sqlite3_bind_int64(s, 1, owner);
+        sqlite3_bind_int(s, 2, varNo);
+        bindText(s, 3, bytes);
+    });
+    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+}
+
+int16_t CfsFile::generalInfo(char *time, char *date, char *comment) const {
+    if (time == nullptr || date == nullptr || comment == nullptr) {
+        return kErrBadArgument;
+    }
+    putText(time, CFS_GENINFO_TIME_LEN, time_);
+    putText(date, CFS_GENINFO_DATE_LEN, date_);
+    putText(comment, CFS_GENINFO_COMMENT_LEN, comment_);
+    return kOk;
+}
+
+int16_t CfsFile::fileInfo(int16_t *channels, int16_t *fileVars, int16_t *dsVars,
+                          int16_t *sections) const {
+    if (channels == nullptr || fileVars == nullptr || dsVars == nullptr || sections == nullptr) {
+        return kErrBadArgument;
+    }
+    *channels = static_cast<int16_t>(channels_.size());
+    *fileVars = static_cast<int16_t>(fileVars_.size());
+    *dsVars = static_cast<int16_t>(dsVars_.size());
+    *sections = static_cast<int16_t>(sections_.size());
+    return kOk;
+}
+
+int16_t CfsFile::varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type,
+                         char *units, char *description) const {
+    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
+    if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
+        return kErrBadVariable;
+    }
+    if (size == nullptr || type == nullptr || units == nullptr || description == nullptr) {
+        return kErrBadArgument;
+    }
+    const VarDescRec &v = vars[static_cast<size_t>(varNo)];
+    *size = static_cast<int16_t>(v.size);
+    *type = static_cast<uint8_t>(v.type);
+    putText(units, CFS_VARDESC_UNITS_LEN, v.units);
+    putText(description, CFS_VARDESC_DESC_LEN, v.description);
+    return kOk;
+}
+
+int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, void *value) {
+    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
+    if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
+        return kErrBadVariable;
+    }
+    int64_t owner = 0;
+    if (varKind != 0) {
+        const SectionRec *s = section(sectionNo);
+        if (s == nullptr) {
+            return kErrBadSection;
+        }
+        owner = s->id;
+    }
+    if (value == nullptr) {
+        return kErrBadArgument;
+    }
+    const VarDescRec &v = vars[static_cast<size_t>(varNo)];
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetVarValue, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    sqlite3_bind_int64(s, 1, owner);
+    sqlite3_bind_int(s, 2, varNo);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+    }
+    const void *stored = sqlite3_column_blob(s, 0);
+    const size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
+    if (v.type == 7) {
+        size_t keep = std::min(n, static_cast<size_t>(v.size));
+        if (keep > 0) {
+            std::memcpy(value, stored, keep);
+        }
+        static_cast<char *>(value)[keep] = '\0';
+    } else {
+        const size_t width = static_cast<size_t>(elementSize(v.type));
+        if (n != width || stored == nullptr) {
+            return kErrNotOurs;
+        }
+        std::memcpy(value, stored, width);
+    }
+    return kOk;
+}
+
+int16_t CfsFile::fileChannel(int32_t channel, char *name, char *yUnits, char *xUnits,
+                             int8_t *dataType, int8_t *dataKind, int16_t *spacing,
+                             int16_t *other) const {
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    if (name == nullptr || yUnits == nullptr || xUnits == nullptr || dataType == nullptr ||
+        dataKind == nullptr || spacing == nullptr || other == nullptr) {
+        return kErrBadArgument;
+    }
+    const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
+    putText(name, CFS_CHAN_NAME_LEN, c.name);
+    putText(yUnits, CFS_CHAN_UNITS_LEN, c.yUnits);
+    putText(xUnits, CFS_CHAN_UNITS_LEN, c.xUnits);
+    *dataType = static_cast<int8_t>(c.dataType);
+    *dataKind = static_cast<int8_t>(c.dataKind);
+    *spacing = static_cast<int16_t>(c.spacing);
+    *other = static_cast<int16_t>(c.other);
+    return kOk;
+}
+
+int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *startOffset,
+                                int32_t *points, float scales[4]) {
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    const SectionRec *sec = section(sectionNo);
+    if (sec == nullptr) {
+        return kErrBadSection;
+    }
+    if (startOffset == nullptr || points == nullptr || scales == nullptr) {
+        return kErrBadArgument;
+    }
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    sqlite3_bind_int64(s, 1, sec->id);
+    sqlite3_bind_int(s, 2, channel);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+    }
+    *startOffset = sqlite3_column_int(s, 0);
+    *points = sqlite3_column_int(s, 1);
+    for (int i = 0; i < 4; ++i) {
+        scales[i] = bitsFloat(sqlite3_column_int64(s, 2 + i));
+    }
+    return kOk;
+}
+
+int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstElement,
+                             int32_t count, void *buffer, int32_t areaBytes) {
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    const SectionRec *sec = section(sectionNo);
+    if (sec == nullptr) {
+        return kErrBadSection;
+    }
+    if (firstElement < 0 || count < 0 || areaBytes < 0 || buffer == nullptr) {
+        return kErrBadArgument;
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (cachedSectionId_ != sec->id || cachedChannel_ != channel) {
+        int rc;
+        sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
+        if (s == nullptr) {
+            return readFailure(rc);
+        }
+        Reset reset(s);
+        sqlite3_bind_int64(s, 1, sec->id);
+        sqlite3_bind_int(s, 2, channel);
+        rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+            return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+        }
+        cachedStart_ = sqlite3_column_int64(s, 0);
+        cachedPoints_ = sqlite3_column_int64(s, 1);
+        cachedSectionId_ = sec->id;
+        cachedChannel_ = channel;
+    }
+    const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
+    const int64_t width = elementSize(c.dataType);
+    const int64_t spacing = c.spacing;
+
+    /* Element e lies at start + e * spacing; only whole elements inside the
+     * section's bytes are stored, and no more than the caller asked for,
+     * the point count allows, the area holds, or a 16-bit count reports. */
+    int64_t n = std::min<int64_t>({count, cachedPoints_ - firstElement, areaBytes / width, INT16_MAX});
+    const int64_t base = cachedStart_ + int64_t{firstElement} * spacing;
+    n = base + width > sec->size ? 0 : std::min(n, (sec->size - width - base) / spacing + 1);
+    if (n <= 0) {
+        return kErrBadArgument;
+    }
+    unsigned char *out = static_cast<unsigned char *>(buffer);
+    if (spacing == width) {
+        int16_t r = readRange(*sec, base, n * width, out);
+        return r != kOk ? r : static_cast<int32_t>(n);
+    }
+    if (scratch_.empty()) {
+        scratch_.resize(static_cast<size_t>(kScratchBytes));
+    }
+    const int64_t perBlock = (kScratchBytes - width) / spacing + 1;
+    for (int64_t done = 0; done < n;) {
+        const int64_t k = std::min(perBlock, n - done);
+        int16_t r = readRange(*sec, base + done * spacing, (k - 1) * spacing + width, scratch_.data());
+        if (r != kOk) {
+            return r;
+        }
+        for (int64_t i = 0; i < k; ++i) {
+            std::memcpy(out + (done + i) * width, scratch_.data() + i * spacing,
+                        static_cast<size_t>(width));
+        }
+        done += k;
+    }
+    return static_cast<int32_t>(n);
+}
+
+int32_t CfsFile::sectionSize(int32_t sectionNo) const {
+    const SectionRec *s = section(sectionNo);
+    return s == nullptr ? kErrBadSection : static_cast<int32_t>(s->size);
+}
+
+int16_t CfsFile::readData(int32_t sectionNo, int32_t startOffset, int32_t bytes, void *buffer) {
+    const SectionRec *s = section(sectionNo);
+    if (s == nullptr) {
+        return kErrBadSection;
+    }
+    if (startOffset < 0 || bytes < 0 || int64_t{startOffset} + bytes > s->size) {
+        return kErrBadArgument;
+    }
+    if (bytes == 0) {
+        return kOk;
+    }
+    if (buffer == nullptr) {
+        return kErrBadArgument;
+    }
+    return readRange(*s, startOffset, bytes, static_cast<unsigned char *>(buffer));
+}
+
+int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags) {
+    if (flags == nullptr) {
+        return kErrBadArgument;
+    }
+    if (setit == 1 && !changesAllowed()) {
+        return kErrMode;
+    }
+    SectionRec *s = section(sectionNo);
+    if (s == nullptr) {
+        return kErrBadSection;
+    }
+    if (setit != 1) {
+        *flags = static_cast<uint16_t>(s->flags);
+        return kOk;
+    }
+    const int32_t value = *flags;
+    int rc = exec1(kQSetFlags, [&](sqlite3_stmt *st) {
+        sqlite3_bind_int64(st, 1, s->id);
+        sqlite3_bind_int(st, 2, value);
+    });
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    s->flags = value;
+    return kOk;
+}
+
+int32_t CfsFile::fileSize() {
+    int rc;
+    sqlite3_stmt *s = stmt(kQPageCount, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return readFailure(rc);
+    }
+    const int64_t bytes = sqlite3_column_int64(s, 0) * kPageSize;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
+}
+
+} // namespace tolvexan::cfslib

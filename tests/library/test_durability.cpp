@@ -1,0 +1,414 @@
+/*
+ * Durability and refusal of foreign or damaged files: a child process is
+ * killed with SIGKILL after a commit or while writing, and the file must
+ * then open with exactly what was committed; files that are not of this
+ * library, or damaged ones, are refused with -3 and left byte for byte.
+ */
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "cfs_test_support.h"
+
+using namespace cfstest;
+
+namespace {
+
+/* The committed content every crash test expects to find. */
+const size_t kFirstBytes = (2 << 20) + 12345;
+const size_t kSecondBytes = 777;
+
+bool writeCommittedPart(int16_t h) {
+    return writeAll(h, 0, 0, pattern(kFirstBytes, 1)) == 0 && cfs().insertDS(h, 0, 1) == 0 &&
+           writeAll(h, 0, 0, pattern(kSecondBytes, 2)) == 0 && cfs().appendDS(h, 0, 2) == 0 &&
+           cfs().setComment(h, "committed") == 0;
+}
+
+void expectCommittedPart(const std::string &path) {
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    int16_t channels, nf, nd, sections;
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &sections), 0);
+    EXPECT_EQ(sections, 2);
+    EXPECT_EQ(readAll(h, 1), pattern(kFirstBytes, 1));
+    EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
+    char time[10], date[10], comment[74];
+    ASSERT_EQ(cfs().genInfo(h, time, date, comment), 0);
+    EXPECT_STREQ(comment, "committed");
+}
+
+/* Runs body in a child process. The child reports through the pipe when it
+ * reaches the point after which it may be killed, and ends with SIGKILL
+ * itself if nobody does it first. */
+void runChild(const std::function<bool(int fd)> &body, int waitMillis) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        bool ok = body(fds[1]);
+        if (!ok) {
+            _exit(3);
+        }
+        raise(SIGKILL);
+        _exit(4);
+    }
+    close(fds[1]);
+    char mark = 0;
+    ssize_t n = read(fds[0], &mark, 1);
+    close(fds[0]);
+    if (n == 1 && waitMillis >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitMillis));
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "child ended otherwise, status " << status;
+    ASSERT_EQ(n, 1) << "child failed before its mark";
+}
+
+void mark(int fd) {
+    char c = 'm';
+    (void)!write(fd, &c, 1);
+}
+
+TEST(Crash, KilledRightAfterCommit) {
+    TempDir dir;
+    const std::string path = dir.file("c.cfs");
+    runChild(
+        [&](int fd) {
+            int16_t h = createBasic(path);
+            if (h < 0 || !writeCommittedPart(h) || cfs().commit(h) != 0) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    expectCommittedPart(path);
+}
+
+TEST(Crash, KilledBeforeAnyCommitLeavesTheCreatedFile) {
+    TempDir dir;
+    const std::string path = dir.file("c.cfs");
+    runChild(
+        [&](int fd) {
+            int16_t h = createBasic(path);
+            if (h < 0 || !writeCommittedPart(h)) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    int16_t channels, nf, nd, sections;
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &sections), 0);
+    EXPECT_EQ(sections, 0);
+    EXPECT_EQ(channels, 2);
+    char time[10], date[10], comment[74];
+    ASSERT_EQ(cfs().genInfo(h, time, date, comment), 0);
+    EXPECT_STREQ(comment, "basic");
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
+TEST(Crash, KilledAfterCloseKeepsEverything) {
+    TempDir dir;
+    const std::string path = dir.file("c.cfs");
+    runChild(
+        [&](int fd) {
+            int16_t h = createBasic(path);
+            if (h < 0 || !writeCommittedPart(h) || cfs().close(h) != 0) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    expectCommittedPart(path);
+}
+
+/* After the commit the child keeps writing: new sections of several MiB,
+ * bytes inside a committed section, a new comment. It is killed at several
+ * moments; each time the file holds exactly the committed part. */
+TEST(Crash, KilledInTheMiddleOfWriting) {
+    for (int waitMillis : {0, 30, 150}) {
+        TempDir dir;
+        const std::string path = dir.file("c.cfs");
+        runChild(
+            [&](int fd) {
+                int16_t h = createBasic(path);
+                if (h < 0 || !writeCommittedPart(h) || cfs().commit(h) != 0) {
+                    return false;
+                }
+                mark(fd);
+                const std::vector<unsigned char> junk = pattern(1 << 20, 99);
+                for (int round = 0;; ++round) {
+                    cfs().setComment(h, "uncommitted");
+                    cfs().writeData(h, 1, 1000 + round % 1000, 4096, junk.data());
+                    for (int i = 0; i < 8; ++i) {
+                        writeAll(h, 0, i << 20, junk);
+                    }
+                    cfs().insertDS(h, 1, 0);
+                    if (round % 3 == 2) {
+                        cfs().removeDS(h, 1);
+                    }
+                }
+            },
+            waitMillis);
+        /* Once writing is well under way, uncommitted pages have reached
+         * the file beside a journal, and opening rolls them back: the file
+         * shrinks to its committed size. */
+        const size_t killedSize = slurp(path).size();
+        if (waitMillis >= 150) {
+            EXPECT_TRUE(exists(path + "-journal"));
+        }
+        expectCommittedPart(path);
+        if (waitMillis >= 150) {
+            EXPECT_LT(slurp(path).size(), killedSize);
+        }
+        /* And the recovered file can be edited, and still holds the same. */
+        int16_t h = cfs().open(path.c_str(), 1, 0);
+        ASSERT_GE(h, 0);
+        ASSERT_EQ(cfs().setComment(h, "committed"), 0);
+        EXPECT_EQ(cfs().close(h), 0);
+        expectCommittedPart(path);
+    }
+}
+
+TEST(Crash, KilledWhileEditingKeepsTheCommittedEdit) {
+    TempDir dir;
+    const std::string path = dir.file("c.cfs");
+    int16_t h = createBasic(path);
+    ASSERT_TRUE(writeCommittedPart(h));
+    ASSERT_EQ(cfs().close(h), 0);
+    runChild(
+        [&](int fd) {
+            int16_t e = cfs().open(path.c_str(), 1, 0);
+            const unsigned char zeros[64] = {0};
+            if (e < 0 || cfs().setComment(e, "edited") != 0 ||
+                cfs().writeData(e, 2, 0, 64, zeros) != 0 || cfs().commit(e) != 0) {
+                return false;
+            }
+            mark(fd);
+            const std::vector<unsigned char> junk = pattern(1 << 20, 5);
+            for (;;) {
+                cfs().setComment(e, "not committed");
+                writeAll(e, 1, 0, junk);
+            }
+        },
+        50);
+    h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    char time[10], date[10], comment[74];
+    ASSERT_EQ(cfs().genInfo(h, time, date, comment), 0);
+    EXPECT_STREQ(comment, "edited");
+    EXPECT_EQ(readAll(h, 1), pattern(kFirstBytes, 1));
+    std::vector<unsigned char> second = pattern(kSecondBytes, 2);
+    std::fill(second.begin(), second.begin() + 64, 0);
+    EXPECT_EQ(readAll(h, 2), second);
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
+/* Opening must refuse with -3 in both modes and change nothing: not the
+ * file, and no journal or other file beside it. */
+void expectRefusedUnchanged(const TempDir &dir, const std::string &path, const char *what) {
+    const std::string before = slurp(path);
+    const std::vector<std::string> entries = dir.entries();
+    for (int32_t enableWrite : {0, 1}) {
+        clearError();
+        EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3) << what << " enableWrite " << enableWrite;
+        EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+        EXPECT_TRUE(slurp(path) == before) << what << " changed";
+        EXPECT_EQ(dir.entries(), entries) << what;
+    }
+}
+
+void sqliteExec(const std::string &path, const char *sql) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST(Refusal, FilesOfOtherKindsAreRefusedUnchanged) {
+    TempDir dir;
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make;
+    };
+    const Case cases[] = {
+        {"text", [](const std::string &p) { spit(p, "channel,value\n1,2\n"); }},
+        {"empty", [](const std::string &p) { spit(p, ""); }},
+        {"zeros", [](const std::string &p) { spit(p, std::string(1 << 17, '\0')); }},
+        {"noise", [](const std::string &p) {
+             std::vector<unsigned char> v = pattern(300000, 4);
+             spit(p, std::string(v.begin(), v.end()));
+         }},
+        {"another SQLite database",
+         [](const std::string &p) { sqliteExec(p, "CREATE TABLE t(x); INSERT INTO t VALUES(1);"); }},
+        {"SQLite database with this library's header but another schema",
+         [](const std::string &p) {
+             /* 0x54764346 is the library's application id, format 1. */
+             sqliteExec(p, "PRAGMA page_size = 65536; PRAGMA application_id = 1417036614; "
+                           "PRAGMA user_version = 1; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
+         }},
+    };
+    for (const Case &c : cases) {
+        const std::string path = dir.file("foreign.dat");
+        c.make(path);
+        expectRefusedUnchanged(dir, path, c.what);
+        std::remove(path.c_str());
+    }
+}
+
+class Damaged : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = dir_.file("original.cfs");
+        int16_t h = createBasic(original_);
+        ASSERT_GE(h, 0);
+        ASSERT_TRUE(writeCommittedPart(h));
+        ASSERT_EQ(cfs().close(h), 0);
+        bytes_ = slurp(original_);
+        ASSERT_EQ(bytes_.size() % 65536, 0u);
+        /* Where each table starts, and the first overflow page of the first
+         * chunk of section bytes, as SQLite itself reports them. */
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(original_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name, rootpage FROM sqlite_schema", -1, &s, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            roots_[reinterpret_cast<const char *>(sqlite3_column_text(s, 0))] = sqlite3_column_int(s, 1);
+        }
+        sqlite3_finalize(s);
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT pageno FROM dbstat WHERE name = 'chunk' AND "
+                                     "pagetype = 'overflow' AND path LIKE '%+000000'",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            firstOverflow_ = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        ASSERT_EQ(roots_.size(), 7u);
+        ASSERT_GT(firstOverflow_, 0);
+    }
+    std::string withPage(int page, char fill) const {
+        std::string b = bytes_;
+        size_t at = static_cast<size_t>(page - 1) * 65536 + (page == 1 ? 100 : 0);
+        std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(page) * 65536, fill);
+        return b;
+    }
+    TempDir dir_;
+    std::string original_, bytes_;
+    std::map<std::string, int> roots_;
+    int firstOverflow_ = 0;
+};
+
+TEST_F(Damaged, TruncatedOverwrittenOrExtendedFilesAreRefusedUnchanged) {
+    const size_t size = bytes_.size();
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"cut to 100 bytes", bytes_.substr(0, 100)},
+        {"cut to one page", bytes_.substr(0, 65536)},
+        {"cut by one page", bytes_.substr(0, size - 65536)},
+        {"cut by 1000 bytes", bytes_.substr(0, size - 1000)},
+        {"cut to half", bytes_.substr(0, size / 2)},
+        {"a page added", bytes_ + std::string(65536, '\0')},
+        {"header zeroed", std::string(16, '\0') + bytes_.substr(16)},
+        {"schema page overwritten", withPage(1, '\xA5')},
+    };
+    for (const auto &[table, page] : roots_) {
+        cases.push_back({"root of " + table + " overwritten", withPage(page, '\xA5')});
+        cases.push_back({"root of " + table + " zeroed", withPage(page, '\0')});
+    }
+    for (const auto &[what, content] : cases) {
+        const std::string path = dir_.file("damaged.cfs");
+        spit(path, content);
+        expectRefusedUnchanged(dir_, path, what.c_str());
+        std::remove(path.c_str());
+    }
+}
+
+/* Files of this library altered through SQLite: structurally sound
+ * databases whose content no longer makes one of this library's files. */
+TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
+    const char *const changes[] = {
+        "CREATE TABLE extra(x)",
+        "CREATE TRIGGER t AFTER UPDATE ON file BEGIN SELECT 1; END",
+        "CREATE INDEX i ON section(number)",
+        "UPDATE file SET channels = 3",
+        "UPDATE file SET comment = 'text, not bytes'",
+        "UPDATE file SET comment = zeroblob(80)",
+        "DELETE FROM channel WHERE chan = 1",
+        "UPDATE channel SET data_type = 7",
+        "UPDATE channel SET spacing = 1",
+        "UPDATE var_desc SET type = 9 WHERE var_no = 0",
+        "UPDATE section SET number = 3 WHERE number = 2",
+        "UPDATE section SET size = size + 1 WHERE number = 1",
+        "UPDATE section SET flags = 65536 WHERE number = 1",
+        "DELETE FROM section_channel WHERE chan = 1 AND section_id = "
+        "(SELECT min(section_id) FROM section_channel)",
+        "UPDATE section_channel SET points = -1",
+        "DELETE FROM var_value WHERE owner = 0 AND var_no = 1",
+        "UPDATE var_value SET value = x'0102030405' WHERE owner = 0 AND var_no = 1",
+        "DELETE FROM chunk WHERE id = (SELECT max(id) FROM chunk)",
+        "UPDATE chunk SET data = substr(data, 1, 100) WHERE id = (SELECT min(id) FROM chunk)",
+        "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
+        "PRAGMA user_version = 2",
+    };
+    for (const char *sql : changes) {
+        const std::string path = dir_.file("altered.cfs");
+        spit(path, bytes_);
+        sqliteExec(path, sql);
+        ASSERT_TRUE(slurp(path) != bytes_) << sql;
+        expectRefusedUnchanged(dir_, path, sql);
+        std::remove(path.c_str());
+    }
+    /* A change that keeps the file consistent, made the same way, opens. */
+    const std::string path = dir_.file("altered.cfs");
+    spit(path, bytes_);
+    sqliteExec(path, "UPDATE file SET block_size = 7; UPDATE section SET flags = 3");
+    int16_t h = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(h, 0);
+    uint16_t flags = 0;
+    EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), 0);
+    EXPECT_EQ(flags, 3);
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
+TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
+    const std::string path = dir_.file("damaged.cfs");
+    spit(path, withPage(firstOverflow_, '\xA5'));
+    const std::string before = slurp(path);
+    /* Opening to edit checks every page first. */
+    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3);
+    EXPECT_TRUE(slurp(path) == before);
+    /* Reading checks the sample pages as they are read. */
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    std::vector<unsigned char> buf(65534);
+    int16_t worst = 0;
+    for (int32_t offset = 0; offset < static_cast<int32_t>(kFirstBytes); offset += 65534) {
+        int32_t n = std::min<int32_t>(65534, static_cast<int32_t>(kFirstBytes) - offset);
+        worst = std::min(worst, cfs().readData(h, 1, offset, n, buf.data()));
+    }
+    EXPECT_EQ(worst, -3);
+    EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
+    EXPECT_EQ(cfs().close(h), 0);
+    EXPECT_TRUE(slurp(path) == before);
+}
+
+} // namespace
