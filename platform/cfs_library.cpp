@@ -27,6 +27,8 @@ Fn bound(int ordinal) {
 
 }  // namespace
 
+void require(int ordinal) { (void)bound<void *>(ordinal); }
+
 int16_t createFile(const char *name, const char *comment, int32_t blockSize, int32_t channels,
                    const CfsVarDesc *fileVars, const CfsVarDesc *dsVars, int32_t fileVarCount,
                    int32_t dsVarCount) {

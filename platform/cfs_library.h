@@ -18,6 +18,11 @@ struct BindingError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Binds an operation now, throwing BindingError when it cannot be bound. For
+// a command that calls more than one operation and must not start what it
+// cannot finish.
+void require(int ordinal);
+
 int16_t createFile(const char *name, const char *comment, int32_t blockSize, int32_t channels,
                    const CfsVarDesc *fileVars, const CfsVarDesc *dsVars, int32_t fileVarCount,
                    int32_t dsVarCount);                                                   // 2

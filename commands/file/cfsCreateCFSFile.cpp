@@ -52,6 +52,10 @@ void cfsCreateCFSFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count > 7)
         set = vars::descriptionSet(in, 7, "cfsCreateCFSFile: DSVAindex must be 0 or 1, setting to 0");
 
+    // Both operations are bound first: a library without one of them gets
+    // no file created that the script could never receive the handle of.
+    cfs::require(CFS_ORD_CREATE_FILE);
+    cfs::require(CFS_ORD_SET_VAR_VAL);
     vars::writeWriterStamp();
     const int16_t handle = cfs::createFile(name, comment, blockSize, channels, vars::fileVarDescs,
                                            vars::dsVarDescs[set], fileVars, dsVars);

@@ -34,13 +34,14 @@ void cfsSetVarDesc(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const int16_t varNo = in.i16(2, "varNo");
     const int32_t varKind = in.i32(3, "varKind");
     const int16_t varSize = in.i16(4, "varSize");
-    const uint8_t varType = low8(in.integer(5, "varType"));
-    const std::size_t units = std::min(in.textColumns(6, "units"), kUnitsLimit);
-    const std::size_t description = std::min(in.textColumns(7, "description"), kDescriptionLimit);
-    // DSVAindex is read only for a data-section variable.
+    // The record is chosen before the fields are read; DSVAindex is read
+    // only for a data-section variable.
     int set = 0;
     if (lowU16(varKind) != 0 && count > 8)
         set = vars::descriptionSet(in, 8, "cfsSetVarDesc: DSVAindex must be 0 or 1, setting to 0");
+    const uint8_t varType = low8(in.integer(5, "varType"));
+    const std::size_t units = std::min(in.textColumns(6, "units"), kUnitsLimit);
+    const std::size_t description = std::min(in.textColumns(7, "description"), kDescriptionLimit);
 
     CfsVarDesc &record = vars::heldRecord("cfsSetVarDesc", varNo, varKind, set);
     record.varSize = varSize;

@@ -35,3 +35,15 @@
 %!   confirm_recursive_rmdir (false, 'local');
 %!   rmdir (dir, 's');
 %! end_unwind_protect
+
+%!test
+%! % A command that calls two operations binds both before it starts: with no
+%! % operation 11, cfsCreateCFSFile creates nothing it could not hand back,
+%! % and leaves the held descriptions as they were.
+%! cfsrecorder ('reset');
+%! cfsrecorder ('hide', 11);
+%! r = run_cmd (1, 'cfsCreateCFSFile', 'f.cfs', 'c', 1024, 1, 1, 0);
+%! assert (ends_with (r.error, 'the CFS library libcfs32.so does not export ordinal 11'), r.error);
+%! assert (cfsrecorder ('count'), 0);
+%! r = run_cmd (0, 'cfsSetVarVal', 1, 0, 0, 0, 5);
+%! assert (ends_with (r.error, 'Wrong data type or vType not set'), r.error);

@@ -27,6 +27,11 @@
 %!   int64(2^40 + 3), 3
 %!   intmin('int64'), 0
 %!   uint64(2^63),  0
+%!   -2^63 + 2048,  2048
+%!   2^63 - 2048,  -2048
+%!   2^53 + 2,      2
+%!   uint64(2^64 - 1), 0
+%!   int64(-2^62) - 5, -5
 %! };
 %! for i = 1:rows (cases)
 %!   cfsrecorder ('reset');
@@ -78,8 +83,8 @@
 %! % a number is expected, raises an error naming the command and the
 %! % argument before the library is called.
 %! cases = {
-%!   {'cfsOpenFile', 42, 0, 0},            'cfsOpenFile: name must be a character array'
-%!   {'cfsOpenFile', {'a'}, 0, 0},         'cfsOpenFile: name must be a character array'
+%!   {'cfsOpenFile', 42, 0, 0},            'cfsOpenFile: fName must be a character array'
+%!   {'cfsOpenFile', {'a'}, 0, 0},         'cfsOpenFile: fName must be a character array'
 %!   {'cfsOpenFile', 'f', [], 0},          'cfsOpenFile: enableWrite must be a real numeric or logical value with at least one element'
 %!   {'cfsOpenFile', 'f', 0, 1+2i},        'cfsOpenFile: memoryTable must be a real numeric or logical value with at least one element'
 %!   {'cfsOpenFile', 'f', 'w', 0},         'cfsOpenFile: enableWrite must be a real numeric or logical value with at least one element'

@@ -233,3 +233,17 @@
 %!   assert (isempty (msg) && isempty (r.error) || ends_with (r.error, msg), [label ': ' r.error]);
 %! end
 %! assert (cfsrecorder ('count'), 0);
+
+%!test
+%! % The record is chosen before its fields are read: a bad DSVAindex warns
+%! % before a bad field is refused, and a DSVAindex of the wrong class is
+%! % named before the fields.
+%! cfsrecorder ('reset');
+%! r = run_cmd (0, 'cfsSetVarDesc', 0, 5, 1, 0, [], 'u', 'd', 7);
+%! assert (r.warning, 'cfsSetVarDesc: DSVAindex must be 0 or 1, setting to 0');
+%! assert (ends_with (r.error, 'cfsSetVarDesc: varType must be a real numeric or logical value with at least one element'), r.error);
+%! r = run_cmd (0, 'cfsSetVarDesc', 0, 5, 1, 0, 'bad', 'u', 'd', 'x');
+%! assert (ends_with (r.error, 'cfsSetVarDesc: DSVAindex must be a real numeric or logical value with at least one element'), r.error);
+%! % A file variable never reads input 8, whatever it holds.
+%! r = run_cmd (0, 'cfsSetVarDesc', 0, 5, 0, 0, 2, 'u', 'd', {});
+%! assert (isempty (r.error) && isempty (r.warning));
