@@ -219,6 +219,11 @@ private:
      * when the file is being written. */
     const SectionRec *section(int32_t number) const;
     SectionRec *section(int32_t number);
+    // The description of variable varNo of kind varKind and the id its value
+    // is stored under (0 for a file variable, else the section's id), or a
+    // negative error code.
+    int16_t findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
+                         const VarDescRec **desc, int64_t *owner) const;
     bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
 
     int16_t restart();

@@ -379,27 +379,38 @@ int16_t CfsFile::setComment(const char *comment) {
     return kOk;
 }
 
-int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
-                             const void *value) {
-    if (!changesAllowed()) {
-        return kErrMode;
-    }
+int16_t CfsFile::findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
+                              const VarDescRec **desc, int64_t *owner) const {
     const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
     if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
         return kErrBadVariable;
     }
-    int64_t owner = 0;
+    *owner = 0;
     if (varKind != 0) {
         const SectionRec *s = section(sectionNo);
         if (s == nullptr) {
             return kErrBadSection;
         }
-        owner = s->id;
+        *owner = s->id;
+    }
+    *desc = &vars[static_cast<size_t>(varNo)];
+    return kOk;
+}
+
+int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
+                             const void *value) {
+    if (!changesAllowed()) {
+        return kErrMode;
+    }
+    const VarDescRec *desc = nullptr;
+    int64_t owner = 0;
+    if (const int16_t rc = findVariable(varNo, varKind, sectionNo, &desc, &owner); rc != kOk) {
+        return rc;
     }
     if (value == nullptr) {
         return kErrBadArgument;
     }
-    const VarDescRec &v = vars[static_cast<size_t>(varNo)];
+    const VarDescRec &v = *desc;
     std::string bytes = v.type == 7
                             ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
                             : std::string(static_cast<const char *>(value),
@@ -452,22 +463,15 @@ int16_t CfsFile::varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t 
 }
 
 int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, void *value) {
-    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
-    if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
-        return kErrBadVariable;
-    }
+    const VarDescRec *desc = nullptr;
     int64_t owner = 0;
-    if (varKind != 0) {
-        const SectionRec *s = section(sectionNo);
-        if (s == nullptr) {
-            return kErrBadSection;
-        }
-        owner = s->id;
+    if (const int16_t rc = findVariable(varNo, varKind, sectionNo, &desc, &owner); rc != kOk) {
+        return rc;
     }
     if (value == nullptr) {
         return kErrBadArgument;
     }
-    const VarDescRec &v = vars[static_cast<size_t>(varNo)];
+    const VarDescRec &v = *desc;
     int rc;
     sqlite3_stmt *s = stmt(kQGetVarValue, &rc);
     if (s == nullptr) {
