@@ -30,11 +30,10 @@ void cfsGetFileChan(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const int32_t handle = in.i32(1, "handle");
     const int32_t channel = in.i32(2, "channel");
 
-    // Each text area has one byte more than the library may fill; it stays
-    // zero, so every text ends inside its area.
-    char *name = static_cast<char *>(mxCalloc(CFS_CHAN_NAME_LEN + 1, 1));
-    char *yUnits = static_cast<char *>(mxCalloc(CFS_CHAN_UNITS_LEN + 1, 1));
-    char *xUnits = static_cast<char *>(mxCalloc(CFS_CHAN_UNITS_LEN + 1, 1));
+    // Zero-filled areas of the sizes the library fills, zero-terminated.
+    char *name = static_cast<char *>(mxCalloc(CFS_CHAN_NAME_LEN, 1));
+    char *yUnits = static_cast<char *>(mxCalloc(CFS_CHAN_UNITS_LEN, 1));
+    char *xUnits = static_cast<char *>(mxCalloc(CFS_CHAN_UNITS_LEN, 1));
     char *dataType = static_cast<char *>(mxCalloc(kByteFieldSize, 1));
     char *dataKind = static_cast<char *>(mxCalloc(kByteFieldSize, 1));
     int16_t spacing = 0, other = 0;

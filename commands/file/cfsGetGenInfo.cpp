@@ -16,11 +16,10 @@ void cfsGetGenInfo(mxArray *outputs[], int count, const mxArray *inputs[]) {
     }
     const Inputs in("cfsGetGenInfo", count, inputs);
     const int32_t handle = in.i32(1, "handle");
-    // Each area has one byte more than the library may fill; it stays zero,
-    // so every text ends inside its area.
-    char *time = static_cast<char *>(mxCalloc(CFS_GENINFO_TIME_LEN + 1, 1));
-    char *date = static_cast<char *>(mxCalloc(CFS_GENINFO_DATE_LEN + 1, 1));
-    char *comment = static_cast<char *>(mxCalloc(CFS_GENINFO_COMMENT_LEN + 1, 1));
+    // Zero-filled areas of the sizes the library fills, zero-terminated.
+    char *time = static_cast<char *>(mxCalloc(CFS_GENINFO_TIME_LEN, 1));
+    char *date = static_cast<char *>(mxCalloc(CFS_GENINFO_DATE_LEN, 1));
+    char *comment = static_cast<char *>(mxCalloc(CFS_GENINFO_COMMENT_LEN, 1));
     cfs::getGenInfo(handle, time, date, comment);
     setText(outputs, 0, time);
     setText(outputs, 1, date);

@@ -20,11 +20,10 @@ void cfsGetVarDesc(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const int32_t handle = in.i32(1, "handle");
     const int32_t varNo = in.i32(2, "varNo");
     const int32_t varKind = in.i32(3, "varKind");
-    // The text areas have one byte more than the library may fill; it stays
-    // zero, so each text ends inside its area.
+    // Zero-filled areas of the sizes the library fills, zero-terminated.
     uint8_t *type = static_cast<uint8_t *>(mxCalloc(2, 1));
-    char *units = static_cast<char *>(mxCalloc(CFS_VARDESC_UNITS_LEN + 1, 1));
-    char *description = static_cast<char *>(mxCalloc(CFS_VARDESC_DESC_LEN + 1, 1));
+    char *units = static_cast<char *>(mxCalloc(CFS_VARDESC_UNITS_LEN, 1));
+    char *description = static_cast<char *>(mxCalloc(CFS_VARDESC_DESC_LEN, 1));
     int16_t size = 0;
     cfs::getVarDesc(handle, varNo, varKind, &size, type, units, description);
     setScalar(outputs, 0, size);
