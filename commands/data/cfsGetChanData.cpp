@@ -1,6 +1,7 @@
 // data = tolvexan('cfsGetChanData', handle, channel, dSect, firstEl, numEl, datatype)
 //
-// Calls operation 20 (get channel data), in pieces; operation 12 (close file) on a refused data type.
+// Calls operation 20 (get channel data), in pieces; operation 12 (close file)
+// on a refused data type.
 // Reads numEl elements of one channel from element firstEl into one transfer
 // buffer, at most 32767, 16383 or 8191 elements a call by element size, and
 // returns them as a numEl x 1 column of doubles. A failed piece (a result

@@ -1,6 +1,7 @@
 // r = tolvexan('cfsWriteData', handle, dataSection, startOffset, datatype, data)
 //
-// Calls operation 5 (write data), in pieces; operation 12 (close file) on a refused data type.
+// Calls operation 5 (write data), in pieces; operation 12 (close file) on a
+// refused data type.
 // Converts the row vector `data` into stored elements of `datatype` in one
 // pass (code 6 is written from the vector itself) and writes them in pieces
 // of 65528 bytes at consecutive offsets from startOffset. Returns the last
