@@ -1,4 +1,5 @@
-# Chooses the MEX host and provides tolvexan_add_mex(NAME SOURCES ...).
+# Chooses the MEX host and provides
+#   tolvexan_add_mex(NAME SOURCES src... [LINK lib...])
 #
 # With -DTOLVEXAN_HOST=matlab, MATLAB's own CMake support builds the
 # module (find_package(Matlab) and matlab_add_mex). Otherwise GNU Octave's
@@ -10,7 +11,10 @@ set_property(CACHE TOLVEXAN_HOST PROPERTY STRINGS octave matlab)
 if(TOLVEXAN_HOST STREQUAL "matlab")
   find_package(Matlab REQUIRED COMPONENTS MEX_COMPILER)
   function(tolvexan_add_mex name)
-    matlab_add_mex(NAME ${name} SRC ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 MEX "" "" "SOURCES;LINK")
+    # matlab_add_mex links with the plain signature, so libraries go
+    # through its LINK_TO.
+    matlab_add_mex(NAME ${name} SRC ${MEX_SOURCES} LINK_TO ${MEX_LINK})
   endfunction()
 else()
   find_program(MKOCTFILE_EXECUTABLE mkoctfile REQUIRED)
@@ -19,7 +23,9 @@ else()
     OUTPUT_VARIABLE OCTAVE_INCLUDE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
   message(STATUS "Octave headers: ${OCTAVE_INCLUDE_DIR}")
   function(tolvexan_add_mex name)
-    add_library(${name} MODULE ${ARGN})
+    cmake_parse_arguments(PARSE_ARGV 1 MEX "" "" "SOURCES;LINK")
+    add_library(${name} MODULE ${MEX_SOURCES})
+    target_link_libraries(${name} ${MEX_LINK})
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".mex"
       POSITION_INDEPENDENT_CODE ON)
     target_include_directories(${name} SYSTEM PRIVATE ${OCTAVE_INCLUDE_DIR})
