@@ -13,6 +13,18 @@ namespace {
     raiseError(std::string(command) + ": " + name + " " + what);
 }
 
+// Element 0 of a real numeric or logical array, as a double. mxGetScalar
+// gives a sparse array's first stored element, which is element 0 only when
+// that element is not zero.
+double firstElement(const mxArray *a) {
+    if (mxIsSparse(a)) {
+        const mwIndex *jc = mxGetJc(a);
+        const mwIndex *ir = mxGetIr(a);
+        if (mxGetN(a) == 0 || jc[1] == 0 || ir[0] != 0) return 0.0;
+    }
+    return mxGetScalar(a);
+}
+
 }  // namespace
 
 const mxArray *Inputs::numeric(int position, const char *name) const {
@@ -43,11 +55,11 @@ int64_t Inputs::integer(int position, const char *name) const {
         std::memcpy(&v, mxGetData(a), sizeof v);
         return v > static_cast<uint64_t>(INT64_MAX) ? 0 : static_cast<int64_t>(v);
     }
-    return truncateToInt64(mxGetScalar(a));
+    return truncateToInt64(firstElement(a));
 }
 
 double Inputs::real(int position, const char *name) const {
-    return mxGetScalar(numeric(position, name));
+    return firstElement(numeric(position, name));
 }
 
 void Inputs::text(int position, const char *name, char *buffer, std::size_t capacity) const {

@@ -32,6 +32,10 @@
 %!   2^53 + 2,      2
 %!   uint64(2^64 - 1), 0
 %!   int64(-2^62) - 5, -5
+%!   sparse([4 5]),  4
+%!   sparse([0 5]),  0
+%!   sparse(true),   1
+%!   sparse(zeros(2)), 0
 %! };
 %! for i = 1:rows (cases)
 %!   cfsrecorder ('reset');
