@@ -115,19 +115,36 @@ uint32_t be32(const unsigned char *p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-/* Looks at the database header with plain reads, before SQLite sees the
- * file, so that a file of another kind is refused without being touched. */
+/* Looks at the database header before SQLite's pager sees the file, so
+ * that a file of another kind is refused without being touched. The reads
+ * go through SQLite's file layer, not a descriptor of our own: closing any
+ * descriptor of a file drops every POSIX lock the process holds on it,
+ * such as the read lock of another handle of the same file, and SQLite's
+ * file layer keeps its descriptor open while such locks are held. */
 int16_t checkHeader(const std::string &path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return kErrCannotOpen;
     }
-    struct stat st;
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (vfs == nullptr) {
+        return kErrCannotOpen;
+    }
+    sqlite3_file *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    if (file == nullptr) {
+        return kErrNoMemory;
+    }
+    std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
+    int flags = 0;
+    const int rc =
+        vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    sqlite3_int64 size = 0;
     unsigned char h[100];
     int16_t result = kOk;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (rc != SQLITE_OK || file->pMethods == nullptr) {
         result = kErrCannotOpen;
-    } else if (st.st_size < kPageSize || pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) {
+    } else if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < kPageSize ||
+               file->pMethods->xRead(file, h, sizeof h, 0) != SQLITE_OK) {
         result = kErrNotOurs;
     } else if (std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 || h[17] != 1 ||
                h[18] != 1 || h[19] != 1 || h[20] != 0 ||
@@ -135,8 +152,26 @@ int16_t checkHeader(const std::string &path) {
                be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
         result = kErrNotOurs;
     }
-    ::close(fd);
+    if (file->pMethods != nullptr) {
+        file->pMethods->xClose(file);
+    }
+    sqlite3_free(file);
     return result;
+}
+
+/* The page count the database header gives (bytes 28 to 31), read through
+ * the connection's own file handle (see checkHeader); false when it cannot
+ * be read. */
+bool headerPageCount(sqlite3 *db, uint32_t *count) {
+    sqlite3_file *file = nullptr;
+    unsigned char b[4];
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr ||
+        file->pMethods->xRead(file, b, sizeof b, 28) != SQLITE_OK) {
+        return false;
+    }
+    *count = be32(b);
+    return true;
 }
 
 void configure(sqlite3 *db, bool writable) {
@@ -634,13 +669,18 @@ int16_t CfsFile::loadSchemaAndFile() {
     }
 
     /* The read lock is held now, so the file is in a committed state: its
-     * size must be the page count the header gives. */
+     * size must be the page count the header gives. SQLite's page count is
+     * the file's length when the header's own count is 0 or stale, and the
+     * next write transaction would then rewrite the header, so that count
+     * is read from the header itself as well. */
     const char *file = sqlite3_db_filename(db_, "main");
     struct stat st;
     int64_t pages = 0;
+    uint32_t headerPages = 0;
     if (s.prepare(db_, "PRAGMA page_count") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
         !intColumn(s.get(), 0, 1, INT64_MAX / kPageSize, &pages) || file == nullptr ||
-        stat(file, &st) != 0 || st.st_size != pages * kPageSize) {
+        stat(file, &st) != 0 || st.st_size != pages * kPageSize ||
+        !headerPageCount(db_, &headerPages) || headerPages != pages) {
         return kErrNotOurs;
     }
 

@@ -342,6 +342,44 @@ TEST_F(Damaged, TruncatedOverwrittenOrExtendedFilesAreRefusedUnchanged) {
     }
 }
 
+/* The header's page count (bytes 28 to 31) must give the file's length.
+ * SQLite itself goes by the length when that count is 0, or when it is
+ * marked stale (bytes 92 to 95 differ from the change counter at 24), and
+ * rewrites the count in the next write transaction: opened to edit and
+ * closed, such a file would change. */
+TEST_F(Damaged, HeaderPageCountNotGivingTheLengthIsRefusedUnchanged) {
+    auto withCount = [this](uint32_t count, bool stale) {
+        std::string b = bytes_;
+        for (int i = 0; i < 4; ++i) {
+            b[static_cast<size_t>(28 + i)] = static_cast<char>(count >> (24 - 8 * i));
+        }
+        if (stale) {
+            b[95] = static_cast<char>(b[95] ^ 1);
+        }
+        return b;
+    };
+    const uint32_t pages = static_cast<uint32_t>(bytes_.size() / 65536);
+    const std::pair<const char *, std::string> cases[] = {
+        {"page count 0", withCount(0, false)},
+        {"page count 0, stale", withCount(0, true)},
+        {"page count one short, stale", withCount(pages - 1, true)},
+        {"page count one more, stale", withCount(pages + 1, true)},
+    };
+    for (const auto &[what, content] : cases) {
+        const std::string path = dir_.file("header.cfs");
+        spit(path, content);
+        expectRefusedUnchanged(dir_, path, what);
+        std::remove(path.c_str());
+    }
+    /* Marked stale but giving the length is what SQLite would write too. */
+    const std::string path = dir_.file("header.cfs");
+    spit(path, withCount(pages, true));
+    int16_t h = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(cfs().close(h), 0);
+    EXPECT_TRUE(slurp(path) == withCount(pages, true));
+}
+
 /* Files of this library altered through SQLite: structurally sound
  * databases whose content no longer makes one of this library's files. */
 TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {

@@ -3,8 +3,10 @@
  * information, persistence across a reopen, and closing at process exit.
  */
 #include <sqlite3.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <set>
 
 #include "cfs_test_support.h"
@@ -408,6 +410,66 @@ TEST(Exit, AForkedChildLeavesItsParentsFilesAlone) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(readAll(h, 1), pattern(3 << 20, 1));
     EXPECT_EQ(cfs().close(h), 0);
+}
+
+/* How many POSIX locks this process holds on a file, from /proc/locks. */
+int locksHeld(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        return -1;
+    }
+    std::ifstream in("/proc/locks");
+    std::string line;
+    int held = 0;
+    while (std::getline(in, line)) {
+        char kind[16], mode[16];
+        unsigned long pid, major, minor, inode;
+        /* "1: POSIX  ADVISORY  READ 1234 08:01:5678 0 EOF"; requests that
+         * wait for a lock read "1: -> POSIX ..." and do not match. */
+        if (std::sscanf(line.c_str(), "%*d: %15s %*s %15s %lu %lx:%lx:%lu", kind, mode, &pid,
+                        &major, &minor, &inode) == 6 &&
+            std::string(kind) == "POSIX" && pid == static_cast<unsigned long>(getpid()) &&
+            major == major(st.st_dev) && minor == minor(st.st_dev) && inode == st.st_ino) {
+            ++held;
+        }
+    }
+    return held;
+}
+
+/* A handle holds its file's lock until it is closed, however often the
+ * file is opened again meanwhile. Closing any descriptor of a file drops
+ * every POSIX lock the process holds on it, so a look at the file through a
+ * descriptor of the library's own, when opening it again, would leave the
+ * first reader without its lock, and another process could change the
+ * file under it. */
+TEST(Locks, OpeningAFileAgainKeepsTheLockOfTheHandleAlreadyOpen) {
+    if (!exists("/proc/locks")) {
+        GTEST_SKIP() << "no /proc/locks";
+    }
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    int16_t h = createBasic(path);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(cfs().close(h), 0);
+    EXPECT_EQ(locksHeld(path), 0);
+
+    int16_t first = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(first, 0);
+    EXPECT_GT(locksHeld(path), 0);
+    int16_t second = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_GT(locksHeld(path), 0) << "opening the file again dropped the read lock";
+    ASSERT_EQ(cfs().close(second), 0);
+    EXPECT_GT(locksHeld(path), 0) << "closing the second handle dropped the first one's lock";
+    ASSERT_EQ(cfs().close(first), 0);
+    EXPECT_EQ(locksHeld(path), 0);
+
+    /* Opening to edit takes the write lock at once and keeps it. */
+    int16_t edit = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(edit, 0);
+    EXPECT_GT(locksHeld(path), 0) << "opening to edit let go of the lock it took";
+    ASSERT_EQ(cfs().close(edit), 0);
+    EXPECT_EQ(locksHeld(path), 0);
 }
 
 TEST(Open, AWriteProtectedFileIsNotOpenedForChanges) {
