@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/cfs_abi.h"
+#include "tests/library/cfs_ops_table.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -62,34 +63,7 @@ failed(const char *file, int line, const char *cond, const char *fmt, ...) {
     } while (0)
 
 /* The 26 operations, bound by ordinal as the module binds them. */
-struct Ops {
-    CfsCreateFileFn create;
-    CfsSetFileChanFn setFileChan;
-    CfsSetDSChanFn setDSChan;
-    CfsWriteDataFn writeData;
-    CfsClearDSFn clearDS;
-    CfsInsertDSFn insertDS;
-    CfsRemoveDSFn removeDS;
-    CfsSetCommentFn setComment;
-    CfsSetVarValFn setVarVal;
-    CfsCloseFileFn close;
-    CfsOpenFileFn open;
-    CfsGetGenInfoFn genInfo;
-    CfsGetFileInfoFn fileInfo;
-    CfsGetVarDescFn varDesc;
-    CfsGetVarValFn getVarVal;
-    CfsGetFileChanFn getFileChan;
-    CfsGetDSChanFn getDSChan;
-    CfsGetChanDataFn chanData;
-    CfsGetDSSizeFn dsSize;
-    CfsReadDataFn readData;
-    CfsDSFlagValueFn flagValue;
-    CfsDSFlagsFn dsFlags;
-    CfsFileErrorFn fileError;
-    CfsCommitFileFn commit;
-    CfsFileSizeFn fileSize;
-    CfsAppendDSFn appendDS;
-};
+using Ops = cfsops::Table;
 
 inline bool exported(int ordinal) {
     return ordinal >= CFS_ORD_MIN && ordinal <= CFS_ORD_MAX && ordinal != 7;
@@ -98,37 +72,8 @@ inline bool exported(int ordinal) {
 inline const Ops &ops() {
     static const Ops bound = [] {
         Ops o;
-        auto bind = [](auto &slot, int ordinal) {
-            void *p = cfs32_export(ordinal);
-            FUZZ_CHECK(p != nullptr, "ordinal %d is not exported", ordinal);
-            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(p);
-        };
-        bind(o.create, CFS_ORD_CREATE_FILE);
-        bind(o.setFileChan, CFS_ORD_SET_FILE_CHAN);
-        bind(o.setDSChan, CFS_ORD_SET_DS_CHAN);
-        bind(o.writeData, CFS_ORD_WRITE_DATA);
-        bind(o.clearDS, CFS_ORD_CLEAR_DS);
-        bind(o.insertDS, CFS_ORD_INSERT_DS);
-        bind(o.removeDS, CFS_ORD_REMOVE_DS);
-        bind(o.setComment, CFS_ORD_SET_COMMENT);
-        bind(o.setVarVal, CFS_ORD_SET_VAR_VAL);
-        bind(o.close, CFS_ORD_CLOSE_FILE);
-        bind(o.open, CFS_ORD_OPEN_FILE);
-        bind(o.genInfo, CFS_ORD_GET_GEN_INFO);
-        bind(o.fileInfo, CFS_ORD_GET_FILE_INFO);
-        bind(o.varDesc, CFS_ORD_GET_VAR_DESC);
-        bind(o.getVarVal, CFS_ORD_GET_VAR_VAL);
-        bind(o.getFileChan, CFS_ORD_GET_FILE_CHAN);
-        bind(o.getDSChan, CFS_ORD_GET_DS_CHAN);
-        bind(o.chanData, CFS_ORD_GET_CHAN_DATA);
-        bind(o.dsSize, CFS_ORD_GET_DS_SIZE);
-        bind(o.readData, CFS_ORD_READ_DATA);
-        bind(o.flagValue, CFS_ORD_DS_FLAG_VALUE);
-        bind(o.dsFlags, CFS_ORD_DS_FLAGS);
-        bind(o.fileError, CFS_ORD_FILE_ERROR);
-        bind(o.commit, CFS_ORD_COMMIT_FILE);
-        bind(o.fileSize, CFS_ORD_FILE_SIZE);
-        bind(o.appendDS, CFS_ORD_APPEND_DS);
+        const int missing = cfsops::bindTable(o, [](int ordinal) { return cfs32_export(ordinal); });
+        FUZZ_CHECK(missing == 0, "ordinal %d is not exported", missing);
         return o;
     }();
     return bound;
