@@ -230,6 +230,7 @@ private:
     int16_t storageFailure(int rc);
     int16_t readFailure(int rc);
     void dropBlob();
+    int releaseConnection();
     int seekChunk(int64_t chunkId);
     int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,

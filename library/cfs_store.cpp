@@ -411,16 +411,24 @@ CfsFile::CfsFile(sqlite3 *db, Mode mode) : db_(db), mode_(mode), owner_(getpid()
 
 CfsFile::~CfsFile() {
     if (db_ != nullptr) {
-        dropBlob();
-        for (sqlite3_stmt *&s : stmts_) {
-            sqlite3_finalize(s);
-            s = nullptr;
-        }
-        if (!sqlite3_get_autocommit(db_)) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close_v2(db_);
+        releaseConnection();
     }
+}
+
+/* Drops the blob handle and the prepared statements, rolls back whatever
+ * is still open and closes the connection. */
+int CfsFile::releaseConnection() {
+    dropBlob();
+    for (sqlite3_stmt *&s : stmts_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    const int rc = sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return rc;
 }
 
 sqlite3_stmt *CfsFile::stmt(Q q, int *rc) {
@@ -1011,18 +1019,9 @@ int16_t CfsFile::finishClose() {
 
 int16_t CfsFile::close() {
     int16_t r = dead_ ? kErrStorage : finishClose();
-    dropBlob();
-    for (sqlite3_stmt *&s : stmts_) {
-        sqlite3_finalize(s);
-        s = nullptr;
-    }
-    if (!sqlite3_get_autocommit(db_)) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    if (sqlite3_close_v2(db_) != SQLITE_OK && r == kOk) {
+    if (releaseConnection() != SQLITE_OK && r == kOk) {
         r = kErrStorage;
     }
-    db_ = nullptr;
     return r;
 }
 
