@@ -18,11 +18,52 @@ namespace {
 #ifdef _WIN32
 HMODULE g_library = nullptr;
 
+// "Windows error N: <the system's text for N>", or only the number where the
+// system has no text, on one line. The text's inserts are not filled in,
+// except "%1", which the loader's texts use for the module: it names the
+// library.
+void describeWindowsError(DWORD code, char *reason, std::size_t size) {
+    if (size == 0) return;
+    std::size_t used = 0;
+    reason[0] = '\0';
+    const auto append = [&](const char *piece, std::size_t n) {
+        if (n > size - 1 - used) n = size - 1 - used;
+        std::memcpy(reason + used, piece, n);
+        used += n;
+        reason[used] = '\0';
+    };
+    char number[40];
+    std::snprintf(number, sizeof number, "Windows error %lu", static_cast<unsigned long>(code));
+    append(number, std::strlen(number));
+
+    char text[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, text, sizeof text, nullptr);
+    if (length >= sizeof text) length = 0;
+    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                          text[length - 1] == ' '))
+        --length;
+    if (length == 0) return;
+    append(": ", 2);
+    for (DWORD i = 0; i < length; ++i) {
+        const bool insert1 = text[i] == '%' && i + 1 < length && text[i + 1] == '1' &&
+                             (i + 2 == length || text[i + 2] < '0' || text[i + 2] > '9');
+        if (insert1) {
+            append(cfsLibraryName(), std::strlen(cfsLibraryName()));
+            ++i;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            if (used > 0 && reason[used - 1] != ' ') append(" ", 1);
+        } else {
+            append(&text[i], 1);
+        }
+    }
+}
+
 bool loadLibrary(char *reason, std::size_t size) {
     if (g_library) return true;
     g_library = LoadLibraryA(cfsLibraryName());
     if (!g_library) {
-        std::snprintf(reason, size, "Windows error %lu", static_cast<unsigned long>(GetLastError()));
+        describeWindowsError(GetLastError(), reason, size);
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// windows_binding [all | no-library | no-ordinal-27]
+// windows_binding [all | no-library | wrong-architecture | no-ordinal-27]
 //
 // Runs the module's binding (platform/cfs_binding.cpp and
 // platform/cfs_library.cpp, compiled from the module's own sources) against
@@ -15,14 +15,20 @@
 //                  in 32 bits). Ordinals 1 and 7 are not exported, nor are the
 //                  operations' names.
 //   no-library     run where no CFS32.dll can be found: each operation fails
-//                  with the text the module raises, naming the library and the
-//                  ordinal.
+//                  with the text the module raises, naming the library, the
+//                  ordinal, and the reason: the Windows error number and the
+//                  system's text for it.
+//   wrong-architecture
+//                  the same, run beside a CFS32.dll built for the other
+//                  architecture.
 //   no-ordinal-27  run beside a CFS32.dll that lacks ordinal 27: that
 //                  operation fails with the module's text and nothing is
 //                  called; its neighbours still work.
 //
-// The last line is "windows-binding: N passed, M failed"; the exit status is
-// 0 only when nothing failed.
+// The first line is "windows-binding <mode>: started", the last
+// "windows-binding <mode>: N passed, M failed"; output is not buffered, so a
+// crash leaves what came before it. The exit status is 0 only when nothing
+// failed.
 #include <windows.h>
 
 #include <cstdint>
@@ -624,19 +630,47 @@ std::string bindingError(Call call) {
 
 void runAll() {
     if (!loadControls()) return;
+    std::printf("windows-binding all: the double's controls found, calling every operation\n");
     callEveryOperation();
     checkLogOrder();
     checkOrdinalsOnly();
 }
 
-void runNoLibrary() {
+// A CFS32.dll that cannot be loaded, and the reasons the binding may give:
+// the Windows error number, then the system's text for it, which differs
+// between Windows and wine.
+struct LoadFailure {
+    const char *mode;
+    const char *situation;
+    std::vector<std::string> reasons;
+};
+
+const LoadFailure kLoadFailures[] = {
+    {"no-library",
+     "without a library",
+     {"Windows error 126: The specified module could not be found.",
+      "Windows error 126: Module not found."}},
+    {"wrong-architecture",
+     "beside a CFS32.dll for the other architecture",
+     {"Windows error 193: CFS32.dll is not a valid Win32 application.",
+      "Windows error 193: Bad EXE format for CFS32.dll."}},
+};
+
+void runLoadFailure(const LoadFailure &failure) {
+    const auto expected = [&](int ordinal, const std::string &got) {
+        for (const std::string &reason : failure.reasons)
+            if (got == "cannot load the CFS library CFS32.dll for ordinal " +
+                           std::to_string(ordinal) + ": " + reason)
+                return true;
+        return false;
+    };
     const std::string open = bindingError([] { cfs::openFile("a.cfs", 0, 0); });
-    check(open == "cannot load the CFS library CFS32.dll for ordinal 13: Windows error 126",
-          "open file without a library fails with \"" + open + "\"");
+    check(expected(CFS_ORD_OPEN_FILE, open),
+          std::string("open file ") + failure.situation + " fails with \"" + open + "\"");
     // Tried again on the next call, which names its own ordinal.
     const std::string size = bindingError([] { cfs::fileSize(1); });
-    check(size == "cannot load the CFS library CFS32.dll for ordinal 27: Windows error 126",
-          "file size without a library fails with \"" + size + "\"");
+    check(expected(CFS_ORD_FILE_SIZE, size),
+          std::string("file size ") + failure.situation + " fails with \"" + size + "\"");
     check(GetModuleHandleA("CFS32.dll") == nullptr, "no CFS32.dll was loaded");
 }
 
@@ -666,16 +700,22 @@ void runNoOrdinal27() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string mode = argc > 1 ? argv[1] : "all";
+    std::printf("windows-binding %s: started\n", mode.c_str());
     try {
+        const LoadFailure *failure = nullptr;
+        for (const LoadFailure &f : kLoadFailures)
+            if (mode == f.mode) failure = &f;
         if (mode == "all")
             runAll();
-        else if (mode == "no-library")
-            runNoLibrary();
+        else if (failure)
+            runLoadFailure(*failure);
         else if (mode == "no-ordinal-27")
             runNoOrdinal27();
         else
-            check(false, "known mode (all, no-library, no-ordinal-27), not \"" + mode + "\"");
+            check(false, "known mode (all, no-library, wrong-architecture, no-ordinal-27), not \"" +
+                             mode + "\"");
     } catch (const std::exception &e) {
         check(false, std::string("no exception escapes: ") + e.what());
     }
