@@ -5,16 +5,16 @@ function check_package (tarball, work, source)
   % uninstalls it. Prints what failed and exits non-zero on any failure.
   warning ('off', 'backtrace');
   try
-    run_checks (tarball, work, source);
+    used = run_checks (tarball, work, source);
   catch err
     fprintf (stderr, 'package test failed: %s\n', err.message);
     exit (1);
   end
-  printf ('package test: %s installed, used and uninstalled\n', tarball);
+  printf ('package test: %s installed, used (%s) and uninstalled\n', tarball, strjoin (used, ', '));
   exit (0);
 end
 
-function run_checks (tarball, work, source)
+function used = run_checks (tarball, work, source)
   prefix = fullfile (work, 'prefix');
   mkdir (prefix);
   pkg ('prefix', prefix, prefix);
@@ -44,17 +44,22 @@ function run_checks (tarball, work, source)
          'the module read back other samples than it wrote');
   loaded = regexp (fileread ('/proc/self/maps'), '\S*libcfs32\.so', 'match', 'once');
   check (strcmp (loaded, library), sprintf ('the module bound %s, not %s', loaded, library));
+  used = {'tolvexan'};
 
-  % The high-level functions, once the package has them.
-  if (exist ('cfswrite') == 2 && exist ('cfsread') == 2)
+  % The high-level functions, as soon as the package has them.
+  if (exist ('cfsread') == 2)
     d = cfsread (file);
     check (isequal (d.sections(1).data{1}, samples'), 'cfsread of a file the module wrote');
-    copy = fullfile (work, 'functions.cfs');
-    cfswrite (copy, d);
-    e = cfsread (copy);
-    check (isequal (e.sections(1).data{1}, samples'), 'cfsread of a file cfswrite wrote');
-    check (isequal (read_with_module (copy, numel (samples)), samples'), ...
-           'the module read other samples from a file cfswrite wrote');
+    used{end + 1} = 'cfsread';
+    if (exist ('cfswrite') == 2)
+      copy = fullfile (work, 'functions.cfs');
+      cfswrite (copy, d);
+      e = cfsread (copy);
+      check (isequal (e.sections(1).data{1}, samples'), 'cfsread of a file cfswrite wrote');
+      check (isequal (read_with_module (copy, numel (samples)), samples'), ...
+             'the module read other samples from a file cfswrite wrote');
+    used{end + 1} = 'cfswrite';
+    end
   end
 
   % Every function the package lists has help, the module's included.
