@@ -370,9 +370,9 @@
 %     datatype  16 bits: the channel's own dataType (cfsGetFileChan), 2 to
 %               6; the library delivers elements of the channel's type
 %     Elements past the channel's points, or past the section's bytes, come
-%     back as 0. A piece of which
-%     the library delivers nothing warns "An error has occurred during
-%     reading the channel data!" and stays 0; the read goes on.
+%     back as 0. A piece of which the library delivers nothing warns "An
+%     error has occurred during reading the channel data!" and stays 0; the
+%     read goes on.
 %     Errors: "Unrecognised or unsupported data type, file closed" for a
 %     datatype other than 2 to 6, after closing the file; "cfsGetChanData:
 %     numEl must be from 1 to <n> for datatype <code>". Prints
