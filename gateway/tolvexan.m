@@ -85,8 +85,9 @@
 %   Library. The module binds the library libcfs32.so (CFS32.dll on
 %   Windows) on the first command that needs it, through the search path
 %   (LD_LIBRARY_PATH first) or else from beside the module. A library that
-%   cannot be loaded, or lacks an operation, raises an error naming the
-%   library and the ordinal of the operation; nothing else happens.
+%   cannot be loaded, or lacks an operation, raises an error that names
+%   the library and the ordinal of the operation and says why; nothing else
+%   happens.
 %
 % DATA TYPE CODES
 %
