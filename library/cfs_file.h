@@ -57,6 +57,11 @@ constexpr int32_t kFormatVersion = 1;
 constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
 constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
 
+/* A created file is being written; a file opened with enableWrite 0 is
+ * read-only and with enableWrite 1 is being edited. Writing and editing
+ * allow the same operations, section 0 included, except that an edit
+ * never changes how stored bytes read: a file channel's data type and
+ * spacing stay fixed while any section holds bytes. */
 enum class Mode { kWriting, kReadOnly, kEdit };
 
 struct ChannelDesc {
@@ -211,12 +216,15 @@ private:
     int16_t loadState();
     int16_t loadSchemaAndFile();
     int16_t loadChannelsAndVars();
-    int16_t loadSections();
+    /* Sets *leftover to the id of a section 0 that belongs to no session
+     * of this handle (0 if none): left by a writer or editor that ended
+     * without closing. */
+    int16_t loadSections(int64_t *leftover);
     int16_t checkRows();
     int16_t identify(const std::string &path);
 
     /* Section lookup: number 1..n, or 0 for the section being assembled
-     * when the file is being written. */
+     * when the file is being written or edited. */
     const SectionRec *section(int32_t number) const;
     SectionRec *section(int32_t number);
     // The description of variable varNo of kind varKind and the id its value
@@ -225,6 +233,14 @@ private:
     int16_t findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
                          const VarDescRec **desc, int64_t *owner) const;
     bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
+    /* True when a section, placed or being assembled, holds bytes. */
+    bool anySectionHoldsBytes() const;
+    /* Gives a file being edited its section 0: the one this handle
+     * committed, or else a new one with the descriptions and values of the
+     * file's last section. A leftover section 0 is deleted first. */
+    int16_t stageForEdit(int64_t leftover);
+    /* A successful change: the transaction now holds work to commit. */
+    void changed() { pristine_ = false; }
 
     int16_t restart();
     int16_t storageFailure(int rc);
@@ -237,6 +253,9 @@ private:
                        const unsigned char *src);
     int16_t growStaged(int64_t newSize);
     int16_t placeStaged(int32_t number, int32_t flags);
+    /* Deletes a section's chunks (and with chunksOnly false its row,
+     * channel rows and values); the connection's secure delete zeroes the
+     * pages that held them. */
     int deleteSectionRows(int64_t id, bool chunksOnly);
     int16_t finishClose();
 
@@ -266,6 +285,13 @@ private:
     std::vector<SectionRec> sections_; /* section n at index n - 1 */
     bool hasStaged_ = false;
     SectionRec staged_;
+    /* Editing: the transaction holds nothing but the new section 0, so a
+     * commit has nothing to write and closing rolls back, which leaves the
+     * file byte for byte as it was opened. */
+    bool pristine_ = false;
+    /* Editing: section 0 is in the committed file, written by a commit of
+     * this handle. */
+    bool stagedCommitted_ = false;
     int64_t nextSectionId_ = 1;
 };
 

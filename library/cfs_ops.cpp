@@ -6,6 +6,11 @@
  * have their exact lengths; chunks of the section being assembled are all
  * whole (zero beyond its size), so it grows by blob writes, and placing it
  * only renumbers rows and cuts its last chunk to length.
+ *
+ * A file being edited works as one being written: it has a section 0 from
+ * the moment it is opened, and sections are inserted, appended, cleared and
+ * removed alike. What an edit refuses is a change of how stored bytes read:
+ * a file channel's data type and spacing, while any section holds bytes.
  */
 #include <algorithm>
 #include <cstring>
@@ -123,6 +128,7 @@ int16_t CfsFile::growStaged(int64_t newSize) {
         return storageFailure(rc);
     }
     staged_.size = newSize;
+    changed();
     return kOk;
 }
 
@@ -193,13 +199,20 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     staged_ = SectionRec{newId, 0, 0};
     ++nextSectionId_;
     cachedSectionId_ = -1;
+    changed();
     return kOk;
+}
+
+bool CfsFile::anySectionHoldsBytes() const {
+    return (hasStaged_ && staged_.size > 0) ||
+           std::any_of(sections_.begin(), sections_.end(),
+                       [](const SectionRec &s) { return s.size > 0; });
 }
 
 int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *yUnits,
                                 const char *xUnits, int32_t dataType, int32_t dataKind,
                                 int32_t spacing, int32_t other) {
-    if (mode_ != Mode::kWriting) {
+    if (!changesAllowed()) {
         return kErrMode;
     }
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
@@ -209,6 +222,13 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
     if (width == 0 || spacing < width || spacing > INT16_MAX || dataKind < INT8_MIN ||
         dataKind > INT8_MAX || other < INT16_MIN || other > INT16_MAX) {
         return kErrBadArgument;
+    }
+    /* Stored bytes are read by the type and spacing they were written
+     * with: an edit may rename a channel, not reinterpret it. */
+    const ChannelDesc &now = channels_[static_cast<size_t>(channel)];
+    if (mode_ == Mode::kEdit && (dataType != now.dataType || spacing != now.spacing) &&
+        anySectionHoldsBytes()) {
+        return kErrMode;
     }
     ChannelDesc c;
     c.name = fieldText(name, kNameMax);
@@ -232,6 +252,7 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
         return storageFailure(rc);
     }
     channels_[static_cast<size_t>(channel)] = std::move(c);
+    changed();
     return kOk;
 }
 
@@ -263,6 +284,7 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
         return storageFailure(rc);
     }
     cachedSectionId_ = -1;
+    changed();
     return kOk;
 }
 
@@ -291,12 +313,19 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
             return r;
         }
     }
-    return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    int16_t r = writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    if (r == kOk) {
+        changed();
+    }
+    return r;
 }
 
 int16_t CfsFile::clearStaged() {
-    if (mode_ != Mode::kWriting) {
+    if (!changesAllowed()) {
         return kErrMode;
+    }
+    if (!hasStaged_) {
+        return kErrBadSection;
     }
     int rc = deleteSectionRows(staged_.id, true);
     if (rc == SQLITE_OK) {
@@ -309,15 +338,16 @@ int16_t CfsFile::clearStaged() {
         return storageFailure(rc);
     }
     staged_.size = 0;
+    changed();
     return kOk;
 }
 
 int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
-    if (mode_ != Mode::kWriting) {
+    if (!changesAllowed()) {
         return kErrMode;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
+    if (!hasStaged_ || sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
         return kErrBadSection;
     }
     if (flags < 0 || flags > UINT16_MAX) {
@@ -327,8 +357,11 @@ int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
 }
 
 int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
-    if (mode_ != Mode::kWriting) {
+    if (!changesAllowed()) {
         return kErrMode;
+    }
+    if (!hasStaged_) {
+        return kErrBadSection;
     }
     /* A size below what was written is refused rather than cutting data. */
     if (size < 0 || (size > 0 && size < staged_.size) || flags < 0 || flags > UINT16_MAX) {
@@ -348,7 +381,7 @@ int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
 }
 
 int16_t CfsFile::removeSection(int32_t sectionNo) {
-    if (mode_ != Mode::kWriting) {
+    if (!changesAllowed()) {
         return kErrMode;
     }
     if (sectionNo < 1 || sectionNo > static_cast<int32_t>(sections_.size())) {
@@ -363,6 +396,7 @@ int16_t CfsFile::removeSection(int32_t sectionNo) {
     }
     sections_.erase(sections_.begin() + (sectionNo - 1));
     cachedSectionId_ = -1;
+    changed();
     return kOk;
 }
 
@@ -376,6 +410,7 @@ int16_t CfsFile::setComment(const char *comment) {
         return storageFailure(rc);
     }
     comment_ = std::move(text);
+    changed();
     return kOk;
 }
 
@@ -420,7 +455,11 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         sqlite3_bind_int(s, 2, varNo);
         bindText(s, 3, bytes);
     });
-    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    changed();
+    return kOk;
 }
 
 int16_t CfsFile::generalInfo(char *time, char *date, char *comment) const {
@@ -671,6 +710,7 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         return storageFailure(rc);
     }
     s->flags = value;
+    changed();
     return kOk;
 }
 

@@ -182,10 +182,12 @@ void configure(sqlite3 *db, bool writable) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db, 2000);
     sqlite3_exec(db, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    /* Secure delete ON, not FAST: FAST leaves the bytes of freed overflow
+     * pages, which is where a removed section's bytes are, on the freelist. */
     if (writable) {
         sqlite3_exec(db,
                      "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
-                     "PRAGMA secure_delete = FAST",
+                     "PRAGMA secure_delete = ON",
                      nullptr, nullptr, nullptr);
     }
 }
@@ -616,6 +618,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         if (f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
         }
+        f->pristine_ = true;
         int16_t r = f->loadState();
         if (r != kOk) {
             return r == kNeedsRecovery ? kErrCannotOpen : r;
@@ -636,11 +639,15 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = loadChannelsAndVars();
     }
+    int64_t leftover = 0;
     if (r == kOk) {
-        r = loadSections();
+        r = loadSections(&leftover);
     }
     if (r == kOk) {
         r = checkRows();
+    }
+    if (r == kOk && mode_ == Mode::kEdit) {
+        r = stageForEdit(leftover);
     }
     return r;
 }
@@ -792,10 +799,11 @@ int16_t CfsFile::loadChannelsAndVars() {
     return kOk;
 }
 
-int16_t CfsFile::loadSections() {
+int16_t CfsFile::loadSections(int64_t *leftover) {
     sections_.clear();
     hasStaged_ = false;
     staged_ = SectionRec();
+    *leftover = 0;
     Stmt s;
     if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
         SQLITE_OK) {
@@ -815,15 +823,19 @@ int16_t CfsFile::loadSections() {
         maxId = std::max(maxId, id);
         SectionRec rec{id, size, static_cast<int32_t>(flags)};
         if (number == 0) {
-            /* At most one section being assembled; a file that is not
-             * being written ignores one left by a committed session. */
+            /* At most one section being assembled. A file being written
+             * has its own; a file being edited has its own once it has
+             * committed, and otherwise the row was left by a session that
+             * was killed after a commit; a read-only file ignores it. */
             if (sawStaged) {
                 return kErrNotOurs;
             }
             sawStaged = true;
-            if (mode_ == Mode::kWriting) {
+            if (mode_ == Mode::kWriting || (mode_ == Mode::kEdit && stagedCommitted_)) {
                 hasStaged_ = true;
                 staged_ = rec;
+            } else if (mode_ == Mode::kEdit) {
+                *leftover = id;
             }
         } else {
             if (number != static_cast<int64_t>(sections_.size()) + 1) {
@@ -840,6 +852,61 @@ int16_t CfsFile::loadSections() {
     }
     nextSectionId_ = maxId + 1;
     return kOk;
+}
+
+int16_t CfsFile::stageForEdit(int64_t leftover) {
+    int rc = SQLITE_OK;
+    if (leftover != 0) {
+        /* Not part of the file: its bytes go with the next commit. */
+        rc = deleteSectionRows(leftover, false);
+        pristine_ = false;
+    }
+    if (rc == SQLITE_OK && !hasStaged_ && nextSectionId_ < kMaxSectionId) {
+        const int64_t id = nextSectionId_;
+        rc = exec(kQNewSection, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
+        if (rc == SQLITE_OK && !sections_.empty()) {
+            /* It starts as the next section would after the file's last one
+             * was placed: empty, with that section's descriptions and values. */
+            const int64_t last = sections_.back().id;
+            auto lastNew = [&](sqlite3_stmt *s) {
+                sqlite3_bind_int64(s, 1, last);
+                sqlite3_bind_int64(s, 2, id);
+            };
+            rc = exec(kQCopySectionChannels, lastNew);
+            if (rc == SQLITE_OK) {
+                rc = exec(kQCopyVarValues, lastNew);
+            }
+        } else if (rc == SQLITE_OK) {
+            /* Or as a new file's first section. */
+            Stmt s;
+            rc = s.prepare(db_, "INSERT INTO section_channel(section_id, chan, start_offset, "
+                                "points, y_scale, y_offset, x_scale, x_offset) "
+                                "SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel");
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_int64(s.get(), 1, id);
+                sqlite3_bind_int(s.get(), 2, floatBits(1.0f));
+                rc = sqlite3_step(s.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            }
+            if (rc == SQLITE_OK) {
+                rc = s.prepare(db_, "INSERT INTO var_value(owner, var_no, value) "
+                                    "SELECT ?1, var_no, zeroblob(CASE type WHEN 2 THEN 2 "
+                                    "WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 "
+                                    "ELSE 0 END) FROM var_desc WHERE kind = 1");
+            }
+            if (rc == SQLITE_OK) {
+                sqlite3_bind_int64(s.get(), 1, id);
+                rc = sqlite3_step(s.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            }
+        }
+        if (rc == SQLITE_OK) {
+            hasStaged_ = true;
+            staged_ = SectionRec{id, 0, 0};
+            ++nextSectionId_;
+        }
+    }
+    /* With every section id used (2^50 of them), the file is edited
+     * without a section 0. */
+    return rc == SQLITE_OK ? kOk : codeFor(rc);
 }
 
 int16_t CfsFile::checkRows() {
@@ -983,7 +1050,7 @@ int16_t CfsFile::storageFailure(int rc) {
 }
 
 int16_t CfsFile::commit() {
-    if (mode_ == Mode::kReadOnly) {
+    if (mode_ == Mode::kReadOnly || pristine_) {
         return kOk;
     }
     dropBlob();
@@ -993,22 +1060,24 @@ int16_t CfsFile::commit() {
          * then still open and a later commit may succeed. */
         return sqlite3_get_autocommit(db_) ? storageFailure(rc) : kErrStorage;
     }
-    /* Everything is committed now. Should the next transaction not begin,
-     * the next operation begins it (ready). */
+    /* Everything is committed now, section 0 too. Should the next
+     * transaction not begin, the next operation begins it (ready). */
+    stagedCommitted_ = true;
     run(kQBeginImmediate);
     return kOk;
 }
 
 int16_t CfsFile::finishClose() {
     dropBlob();
-    if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_)) {
-        /* No transaction: nothing is uncommitted. */
+    if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_) || pristine_) {
+        /* No transaction, or one with nothing but an untouched section 0:
+         * nothing is uncommitted, and the connection rolls back. */
         return kOk;
     }
-    if (mode_ == Mode::kWriting && hasStaged_) {
+    if (hasStaged_) {
         /* The section being assembled is not part of the file. Should
-         * removing it fail, the commit keeps it, which is harmless: only a
-         * file being written has a section 0. */
+         * removing it fail, the commit keeps it, which is harmless: a
+         * file opened to read ignores it and one opened to edit deletes it. */
         deleteSectionRows(staged_.id, false);
     }
     if (sqlite3_get_autocommit(db_)) {
