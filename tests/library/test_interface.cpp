@@ -133,6 +133,8 @@ void makeSample(const std::string &path) {
 struct Change {
     const char *what;
     int ordinal;
+    /* A file opened to edit allows everything a file being written
+     * allows, but a change of how stored bytes read. */
     bool allowedWhenEditing;
     std::function<int16_t(int16_t)> call;
 };
@@ -142,18 +144,19 @@ const std::vector<Change> &changes() {
     static const unsigned char bytes[4] = {1, 2, 3, 4};
     static uint16_t flags = 5;
     static const std::vector<Change> list = {
-        {"file channel", 3, false, [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 4, 0, 4, 0); }},
+        {"file channel type", 3, false, [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 4, 0, 4, 0); }},
+        {"file channel name", 3, true, [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 2, 0, 2, 0); }},
         {"section channel", 4, true, [](int16_t h) { return cfs().setDSChan(h, 0, 1, 2, 3, 2, 0, 1, 0); }},
         {"write into section", 5, true, [](int16_t h) { return cfs().writeData(h, 1, 2, 4, bytes); }},
-        {"write section 0", 5, false, [](int16_t h) { return cfs().writeData(h, 0, 0, 4, bytes); }},
-        {"clear", 6, false, [](int16_t h) { return cfs().clearDS(h); }},
-        {"insert", 8, false, [](int16_t h) { return cfs().insertDS(h, 0, 0); }},
-        {"remove", 9, false, [](int16_t h) { return cfs().removeDS(h, 1); }},
+        {"write section 0", 5, true, [](int16_t h) { return cfs().writeData(h, 0, 0, 4, bytes); }},
+        {"clear", 6, true, [](int16_t h) { return cfs().clearDS(h); }},
+        {"insert", 8, true, [](int16_t h) { return cfs().insertDS(h, 0, 0); }},
+        {"remove", 9, true, [](int16_t h) { return cfs().removeDS(h, 1); }},
         {"comment", 10, true, [](int16_t h) { return cfs().setComment(h, "edited"); }},
         {"file variable", 11, true, [](int16_t h) { return cfs().setVarVal(h, 1, 0, 0, &value); }},
         {"section variable", 11, true, [](int16_t h) { return cfs().setVarVal(h, 0, 1, 2, &value); }},
         {"flags", 24, true, [](int16_t h) { return cfs().dsFlags(h, 2, 1, &flags); }},
-        {"append", 28, false, [](int16_t h) { return cfs().appendDS(h, 0, 0); }},
+        {"append", 28, true, [](int16_t h) { return cfs().appendDS(h, 0, 0); }},
     };
     return list;
 }
@@ -175,7 +178,7 @@ TEST(Modes, ReadOnlyRefusesEveryChangeAndLeavesTheFileAlone) {
     EXPECT_TRUE(slurp(path) == before);
 }
 
-TEST(Modes, EditingChangesValuesButNotStructure) {
+TEST(Modes, EditingAllowsWhatWritingAllowsButReinterpretingStoredBytes) {
     TempDir dir;
     const std::string path = dir.file("edit.cfs");
     makeSample(path);
@@ -187,16 +190,15 @@ TEST(Modes, EditingChangesValuesButNotStructure) {
         if (c.allowedWhenEditing) {
             EXPECT_EQ(r, 0) << c.what;
         } else {
-            /* Section 0 exists only while a file is being written. */
-            int16_t want = c.ordinal == 5 ? -8 : -6;
-            EXPECT_EQ(r, want) << c.what;
-            EXPECT_RECORDED(h, c.ordinal, want);
+            EXPECT_EQ(r, -6) << c.what;
+            EXPECT_RECORDED(h, c.ordinal, -6);
         }
     }
+    /* Two sections, one inserted, one removed, one appended. */
     int16_t channels, fileVars, dsVars, sections;
     ASSERT_EQ(cfs().fileInfo(h, &channels, &fileVars, &dsVars, &sections), 0);
-    EXPECT_EQ(sections, 2);
-    EXPECT_EQ(cfs().dsSize(h, 0), -8);
+    EXPECT_EQ(sections, 3);
+    EXPECT_EQ(cfs().dsSize(h, 0), 0);
     EXPECT_EQ(cfs().close(h), 0);
 }
 
