@@ -143,6 +143,34 @@ inline std::vector<unsigned char> pattern(size_t n, unsigned seed) {
     return v;
 }
 
+/* Bytes whose runs for different seeds share no piece, so that a removed
+ * run can be looked for in a file (runs of pattern() overlap: its bytes
+ * repeat every 2^24). */
+inline std::vector<unsigned char> distinctBytes(size_t n, unsigned seed) {
+    std::vector<unsigned char> v(n);
+    uint64_t x = (uint64_t{seed} << 40) * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        v[i] = static_cast<unsigned char>(z ^ (z >> 31));
+    }
+    return v;
+}
+
+/* The offset of the first piece of 48 bytes, taken every 16 KiB across
+ * bytes, that the file's bytes contain; -1 when none is there. */
+inline long firstPieceIn(const std::string &file, const std::vector<unsigned char> &bytes) {
+    for (size_t at = 0; at + 48 <= bytes.size(); at += 16384) {
+        const std::string piece(bytes.begin() + static_cast<long>(at),
+                                bytes.begin() + static_cast<long>(at + 48));
+        if (file.find(piece) != std::string::npos) {
+            return static_cast<long>(at);
+        }
+    }
+    return -1;
+}
+
 /* Writes bytes into a section in pieces of at most 65528 bytes, as the
  * module does. */
 inline int16_t writeAll(int16_t h, int32_t section, int32_t offset,

@@ -219,6 +219,245 @@ TEST(Crash, KilledWhileEditingKeepsTheCommittedEdit) {
     EXPECT_EQ(cfs().close(h), 0);
 }
 
+/* An edit of a file holding two sections: the first is removed, a sweep
+ * of 3 MiB is appended and the comment changed. Before its commit the file
+ * must read as it was; after, as edited, without the removed bytes. */
+const size_t kAppendedBytes = (3 << 20) + 5;
+
+void writeUnedited(const std::string &path) {
+    int16_t h = createBasic(path);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(writeAll(h, 0, 0, distinctBytes(kFirstBytes, 1)), 0);
+    ASSERT_EQ(cfs().insertDS(h, 0, 1), 0);
+    ASSERT_EQ(writeAll(h, 0, 0, distinctBytes(kSecondBytes, 2)), 0);
+    ASSERT_EQ(cfs().appendDS(h, 0, 2), 0);
+    ASSERT_EQ(cfs().setComment(h, "committed"), 0);
+    ASSERT_EQ(cfs().close(h), 0);
+}
+
+bool edit(int16_t h) {
+    return cfs().removeDS(h, 1) == 0 && writeAll(h, 0, 0, distinctBytes(kAppendedBytes, 3)) == 0 &&
+           cfs().appendDS(h, 0, 3) == 0 && cfs().setComment(h, "edited") == 0;
+}
+
+void expectSections(const std::string &path, const std::vector<std::vector<unsigned char>> &sections,
+                    const char *comment) {
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    int16_t channels, nf, nd, count;
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &count), 0);
+    ASSERT_EQ(count, static_cast<int16_t>(sections.size()));
+    for (size_t i = 0; i < sections.size(); ++i) {
+        EXPECT_TRUE(readAll(h, static_cast<int32_t>(i + 1)) == sections[i]) << "section " << i + 1;
+    }
+    char time[10], date[10], comment_[74];
+    ASSERT_EQ(cfs().genInfo(h, time, date, comment_), 0);
+    EXPECT_STREQ(comment_, comment);
+}
+
+void expectUnedited(const std::string &path) {
+    expectSections(path, {distinctBytes(kFirstBytes, 1), distinctBytes(kSecondBytes, 2)}, "committed");
+}
+
+void expectEdited(const std::string &path) {
+    expectSections(path, {distinctBytes(kSecondBytes, 2), distinctBytes(kAppendedBytes, 3)}, "edited");
+    EXPECT_EQ(firstPieceIn(slurp(path), distinctBytes(kFirstBytes, 1)), -1)
+        << "the removed section's bytes remain";
+}
+
+/* Opened to edit after a kill, the file has no section 0 left over. */
+void expectEditable(const std::string &path) {
+    int16_t h = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(cfs().dsSize(h, 0), 0);
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
+TEST(Crash, KilledBetweenAnEditAndItsCommit) {
+    struct Case {
+        const char *what;
+        bool keepEditing;
+        int waitMillis;
+    };
+    const Case cases[] = {
+        {"right after the edit", false, -1},
+        {"editing on, at once", true, 0},
+        {"editing on, a while later", true, 150},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("e.cfs");
+        writeUnedited(path);
+        runChild(
+            [&](int fd) {
+                int16_t h = cfs().open(path.c_str(), 1, 0);
+                if (h < 0 || !edit(h)) {
+                    return false;
+                }
+                mark(fd);
+                const std::vector<unsigned char> junk = distinctBytes(1 << 20, 9);
+                while (c.keepEditing) {
+                    for (int i = 0; i < 4; ++i) {
+                        writeAll(h, 0, i << 20, junk);
+                    }
+                    cfs().insertDS(h, 1, 0);
+                    cfs().removeDS(h, 2);
+                }
+                return true;
+            },
+            c.waitMillis);
+        expectUnedited(path);
+        expectEditable(path);
+        expectUnedited(path);
+    }
+}
+
+/* The unix VFS makes its system calls through a table that may be changed;
+ * in a child, the calls that write the database file and delete the
+ * journal are counted during a commit and the child is killed at one of
+ * them. */
+struct CommitKiller {
+    ino_t database = 0;
+    std::string journal;
+    bool armed = false;
+    int writes = 0;
+    int killAtWrite = 0;      /* before the n-th write; 0 never */
+    int killAtUnlink = 0;     /* 1 before deleting the journal, 2 after */
+    sqlite3_syscall_ptr pwrite = nullptr, pwrite64 = nullptr, write = nullptr, unlink = nullptr;
+};
+CommitKiller killer;
+
+void countWrite(int fd) {
+    struct stat st;
+    if (killer.armed && fstat(fd, &st) == 0 && st.st_ino == killer.database &&
+        ++killer.writes == killer.killAtWrite) {
+        raise(SIGKILL);
+    }
+}
+ssize_t hookPwrite(int fd, const void *b, size_t n, off_t at) {
+    countWrite(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite)(fd, b, n, at);
+}
+ssize_t hookPwrite64(int fd, const void *b, size_t n, off_t at) {
+    countWrite(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite64)(fd, b, n, at);
+}
+ssize_t hookWrite(int fd, const void *b, size_t n) {
+    countWrite(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t)>(killer.write)(fd, b, n);
+}
+int hookUnlink(const char *name) {
+    const bool journal = killer.armed && killer.journal == name;
+    if (journal && killer.killAtUnlink == 1) {
+        raise(SIGKILL);
+    }
+    int r = reinterpret_cast<int (*)(const char *)>(killer.unlink)(name);
+    if (journal && killer.killAtUnlink == 2) {
+        raise(SIGKILL);
+    }
+    return r;
+}
+
+bool installKiller(const std::string &path) {
+    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+    struct stat st;
+    if (vfs == nullptr || vfs->iVersion < 3 || stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    killer.database = st.st_ino;
+    killer.journal = path + "-journal";
+    struct Hook {
+        const char *name;
+        sqlite3_syscall_ptr *real;
+        sqlite3_syscall_ptr hook;
+    };
+    const Hook hooks[] = {
+        {"pwrite", &killer.pwrite, reinterpret_cast<sqlite3_syscall_ptr>(hookPwrite)},
+        {"pwrite64", &killer.pwrite64, reinterpret_cast<sqlite3_syscall_ptr>(hookPwrite64)},
+        {"write", &killer.write, reinterpret_cast<sqlite3_syscall_ptr>(hookWrite)},
+        {"unlink", &killer.unlink, reinterpret_cast<sqlite3_syscall_ptr>(hookUnlink)},
+    };
+    for (const Hook &h : hooks) {
+        *h.real = vfs->xGetSystemCall(vfs, h.name);
+        if (*h.real != nullptr && vfs->xSetSystemCall(vfs, h.name, h.hook) != SQLITE_OK) {
+            return false;
+        }
+    }
+    return killer.unlink != nullptr;
+}
+
+/* The edit, then its commit with the killer armed; the number of database
+ * writes the commit made is left in countFile when the child lives on. */
+void editAndCommit(const std::string &path, int killAtWrite, int killAtUnlink,
+                   const std::string &countFile) {
+    runChild(
+        [&](int fd) {
+            if (!installKiller(path)) {
+                return false;
+            }
+            int16_t h = cfs().open(path.c_str(), 1, 0);
+            if (h < 0 || !edit(h)) {
+                return false;
+            }
+            mark(fd);
+            killer.killAtWrite = killAtWrite;
+            killer.killAtUnlink = killAtUnlink;
+            killer.armed = true;
+            if (cfs().commit(h) != 0) {
+                return false;
+            }
+            killer.armed = false;
+            spit(countFile, std::to_string(killer.writes));
+            return true;
+        },
+        -1);
+}
+
+TEST(Crash, KilledInTheMiddleOfAnEditsCommit) {
+    TempDir dir;
+    const std::string original = dir.file("original.cfs");
+    writeUnedited(original);
+    const std::string bytes = slurp(original);
+
+    /* A commit that is not interrupted, to count its writes. */
+    const std::string path = dir.file("e.cfs");
+    const std::string countFile = dir.file("writes");
+    spit(path, bytes);
+    editAndCommit(path, 0, 0, countFile);
+    expectEdited(path);
+    const int writes = std::atoi(slurp(countFile).c_str());
+    ASSERT_GT(writes, 2);
+
+    struct Case {
+        const char *what;
+        int killAtWrite, killAtUnlink;
+        bool edited;
+    };
+    const Case cases[] = {
+        {"before the first write into the file", 1, 0, false},
+        {"half way through writing the file", writes / 2, 0, false},
+        {"before the last write into the file", writes, 0, false},
+        {"with the file written, before the journal goes", 0, 1, false},
+        {"once the journal is gone", 0, 2, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path, bytes);
+        std::remove(countFile.c_str());
+        editAndCommit(path, c.killAtWrite, c.killAtUnlink, countFile);
+        EXPECT_FALSE(exists(countFile)) << "the commit ended before the kill";
+        EXPECT_EQ(exists(path + "-journal"), !c.edited);
+        if (c.edited) {
+            expectEdited(path);
+        } else {
+            expectUnedited(path);
+        }
+        expectEditable(path);
+    }
+}
+
 /* Opening must refuse with -3 in both modes and change nothing: not the
  * file, and no journal or other file beside it. */
 void expectRefusedUnchanged(const TempDir &dir, const std::string &path, const char *what) {

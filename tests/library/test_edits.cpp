@@ -34,26 +34,10 @@ struct Recording {
     std::vector<std::vector<unsigned char>> gone;
 };
 
-/* Bytes of a sweep: runs of different seeds never share a piece, so a
- * removed sweep's bytes can be looked for in the file. (The shared
- * pattern() repeats every 2^24 bytes and its runs overlap.) */
-std::vector<unsigned char> sweepBytes(size_t n, unsigned seed) {
-    std::vector<unsigned char> v(n);
-    /* Streams of different seeds start 2^40 steps apart. */
-    uint64_t x = (uint64_t{seed} << 40) * 0x9E3779B97F4A7C15ull;
-    for (size_t i = 0; i < n; ++i) {
-        uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        v[i] = static_cast<unsigned char>(z ^ (z >> 31));
-    }
-    return v;
-}
-
 /* A sweep of n bytes with descriptions and values of its own. */
 Sweep makeSweep(unsigned seed, size_t n) {
     Sweep s;
-    s.bytes = sweepBytes(n, seed);
+    s.bytes = distinctBytes(n, seed);
     s.flags = static_cast<uint16_t>(seed * 0x0101);
     const int32_t records = static_cast<int32_t>(n / 4);
     s.start[0] = 0;
@@ -103,12 +87,6 @@ Recording writeOriginal(const std::string &path) {
     }
     EXPECT_EQ(cfs().close(h), 0);
     return r;
-}
-
-bool contains(const std::string &file, const std::vector<unsigned char> &bytes, size_t at,
-              size_t n) {
-    return file.find(std::string(bytes.begin() + static_cast<long>(at),
-                                 bytes.begin() + static_cast<long>(at + n))) != std::string::npos;
 }
 
 void expectRecording(const std::string &path, const Recording &r, const std::string &what) {
@@ -161,9 +139,7 @@ void expectRecording(const std::string &path, const Recording &r, const std::str
     /* Pieces from across each removed run of bytes, none of them anywhere. */
     const std::string file = slurp(path);
     for (const std::vector<unsigned char> &bytes : r.gone) {
-        for (size_t at = 0; at + 48 <= bytes.size(); at += 16384) {
-            EXPECT_FALSE(contains(file, bytes, at, 48)) << "removed bytes at " << at << " remain";
-        }
+        EXPECT_EQ(firstPieceIn(file, bytes), -1) << "removed bytes remain";
     }
 }
 
@@ -208,7 +184,7 @@ const Edit kEdits[] = {
          /* Section 0 of an opened file starts with the descriptions and
           * values of the file's last section. */
          Sweep s = r.sweeps.back();
-         s.bytes = sweepBytes(5000, 6);
+         s.bytes = distinctBytes(5000, 6);
          ASSERT_EQ(writeAll(h, 0, 0, s.bytes), 0);
          s.bytes.resize(6000, 0);
          s.flags = 0x8000;
@@ -240,7 +216,7 @@ const Edit kEdits[] = {
          /* As in a new file, the next section keeps the descriptions and
           * values of the one placed before it. */
          Sweep next = r.sweeps[2];
-         next.bytes = sweepBytes(99, 13);
+         next.bytes = distinctBytes(99, 13);
          next.flags = 1;
          ASSERT_EQ(writeAll(h, 0, 0, next.bytes), 0);
          ASSERT_EQ(cfs().insertDS(h, 0, 1), 0);
@@ -265,7 +241,7 @@ const Edit kEdits[] = {
          r.gone.push_back(half.bytes);
          /* Clearing keeps the descriptions. */
          Sweep s = half;
-         s.bytes = sweepBytes(300, 16);
+         s.bytes = distinctBytes(300, 16);
          s.flags = 2;
          ASSERT_EQ(writeAll(h, 0, 0, s.bytes), 0);
          ASSERT_EQ(cfs().appendDS(h, 0, s.flags), 0);
