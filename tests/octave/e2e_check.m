@@ -7,7 +7,7 @@ function e2e_check (file, fx, edited)
   h = tolvexan ('cfsOpenFile', file, 0, 0);
   assert (h >= 0, 'open returned %d', h);
   [nch, nfv, ndv, nsec] = tolvexan ('cfsGetFileInfo', h);
-  assert ({nch, nfv, ndv, nsec}, {3, 4, 3, 3});
+  assert ({nch, nfv, ndv, nsec}, {3, 4, 3, numel(fx.sections)});
   [time, date, comment] = tolvexan ('cfsGetGenInfo', h);
   assert (comment, fx.comment);
   assert (ischar (time) && numel (time) == 8 && ischar (date) && numel (date) == 8);

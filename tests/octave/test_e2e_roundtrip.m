@@ -13,7 +13,8 @@
 
 %!test
 %! % Read-only refuses changes; enableWrite 1 edits a section variable and a
-%! % flag, and the change is there after reopening.
+%! % flag, and the change is there after reopening, but does not change a
+%! % channel's type.
 %! fx = e2e_fixture ();
 %! file = [tempname() '.cfs'];
 %! unwind_protect
@@ -22,14 +23,23 @@
 %!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'not allowed');
 %!   [recorded, ~, op, err] = tolvexan ('cfsFileError');
 %!   assert ([recorded, op, err], [1, 11, -6]);
+%!   assert (tolvexan ('cfsAppendDS', h, 0, 0), -6);
+%!   [recorded, ~, op, err] = tolvexan ('cfsFileError');
+%!   assert ([recorded, op, err], [1, 28, -6]);
 %!   f = tolvexan ('cfsDSFlags', h, 2, 1, 7);
 %!   assert (tolvexan ('cfsCloseFile', h), 0);
 %!   e2e_check (file, fx);
 %!   h = tolvexan ('cfsOpenFile', file, 1, 0);
 %!   tolvexan ('cfsSetVarVal', h, 1, 1, 2, 'edited');
 %!   f = tolvexan ('cfsDSFlags', h, 2, 1, 5);
-%!   % Structure stays fixed in edit mode.
-%!   assert (tolvexan ('cfsAppendDS', h, 0, 0) < 0);
+%!   % Stored samples keep their meaning: a channel's type stays while
+%!   % sections hold samples.
+%!   ch = fx.chan(1);
+%!   [~, ~, ~, ~] = tolvexan ('cfsFileError');
+%!   tolvexan ('cfsSetFileChan', h, 0, ch.name, ch.yUnits, ch.xUnits, 3, ch.kind, ...
+%!             ch.spacing, ch.other);
+%!   [recorded, ~, op, err] = tolvexan ('cfsFileError');
+%!   assert ([recorded, op, err], [1, 3, -6]);
 %!   assert (tolvexan ('cfsCloseFile', h), 0);
 %!   e2e_check (file, fx, true);
 %! unwind_protect_cleanup
