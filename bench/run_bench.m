@@ -45,6 +45,10 @@ function run_bench (sizes)
     synced = timed (reps, @() write_plain (raw, x, true));
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose (not durable)', plain);
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose + fdatasync', synced);
+    % Editing: the file written above gains a sweep, committed, and loses it
+    % again, committed; the removal zeroes the pages the sweep held.
+    edited = timed (reps, @() append_and_remove (cfs, x));
+    row ('edit: append a sweep; remove it (2 closes)', N, edited, 'fwrite int16 + fclose + fdatasync', synced);
     clear x;
   end
 
@@ -144,4 +148,14 @@ function r = write_durably (file, x)
   r = tolvexan ('cfsCommitCFSFile', h);
   r = tolvexan ('cfsCloseFile', h);
   r = 0;
+end
+
+function r = append_and_remove (file, x)
+  h = tolvexan ('cfsOpenFile', file, 1, 0);
+  r = tolvexan ('cfsWriteData', h, 0, 0, 2, x);
+  r = tolvexan ('cfsAppendDS', h, 0, 0);
+  r = tolvexan ('cfsCloseFile', h);
+  h = tolvexan ('cfsOpenFile', file, 1, 0);
+  tolvexan ('cfsRemoveDS', h, 2);
+  r = tolvexan ('cfsCloseFile', h);
 end
