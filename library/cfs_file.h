@@ -186,6 +186,8 @@ private:
         kQSetVarValue,
         kQGetVarValue,
         kQPageCount,
+        kQNewSectionChannels,
+        kQNewVarValues,
         kQCount
     };
 
@@ -216,10 +218,7 @@ private:
     int16_t loadState();
     int16_t loadSchemaAndFile();
     int16_t loadChannelsAndVars();
-    /* Sets *leftover to the id of a section 0 that belongs to no session
-     * of this handle (0 if none): left by a writer or editor that ended
-     * without closing. */
-    int16_t loadSections(int64_t *leftover);
+    int16_t loadSections();
     int16_t checkRows();
     int16_t identify(const std::string &path);
 
@@ -235,12 +234,14 @@ private:
     bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
     /* True when a section, placed or being assembled, holds bytes. */
     bool anySectionHoldsBytes() const;
-    /* Gives a file being edited its section 0: the one this handle
-     * committed, or else a new one with the descriptions and values of the
-     * file's last section. A leftover section 0 is deleted first. */
-    int16_t stageForEdit(int64_t leftover);
-    /* A successful change: the transaction now holds work to commit. */
-    void changed() { pristine_ = false; }
+    /* The section whose rows describe a section: itself, or for a section
+     * 0 not yet begun the file's last section (0 when there is none). */
+    int64_t rowsOf(const SectionRec &s) const;
+    /* Makes a section 0 not yet begun a section of the database, with a
+     * copy of the rows that describe it; a section 0 left over in the file
+     * is deleted first. Nothing to do for one already begun. */
+    int16_t beginStaged();
+    int16_t beginIfStaged(const SectionRec &s) { return &s == &staged_ ? beginStaged() : kOk; }
 
     int16_t restart();
     int16_t storageFailure(int rc);
@@ -285,13 +286,14 @@ private:
     std::vector<SectionRec> sections_; /* section n at index n - 1 */
     bool hasStaged_ = false;
     SectionRec staged_;
-    /* Editing: the transaction holds nothing but the new section 0, so a
-     * commit has nothing to write and closing rolls back, which leaves the
-     * file byte for byte as it was opened. */
-    bool pristine_ = false;
-    /* Editing: section 0 is in the committed file, written by a commit of
-     * this handle. */
-    bool stagedCommitted_ = false;
+    /* Editing: section 0 is not begun until its first change, so opening
+     * and reading write nothing. Until then it has id kUnbegun, no bytes,
+     * and the descriptions and values of the file's last section. */
+    static constexpr int64_t kUnbegun = -1;
+    bool stagedUnbegun_ = false;
+    /* Editing: a section 0 found in the file that is not this handle's, left
+     * by a writer or editor killed after a commit (0 if none). */
+    int64_t leftover_ = 0;
     int64_t nextSectionId_ = 1;
 };
 

@@ -7,10 +7,12 @@
  * whole (zero beyond its size), so it grows by blob writes, and placing it
  * only renumbers rows and cuts its last chunk to length.
  *
- * A file being edited works as one being written: it has a section 0 from
- * the moment it is opened, and sections are inserted, appended, cleared and
- * removed alike. What an edit refuses is a change of how stored bytes read:
- * a file channel's data type and spacing, while any section holds bytes.
+ * A file being edited works as one being written: it has a section 0, and
+ * sections are inserted, appended, cleared and removed alike. Its section 0
+ * is begun by its first change, so that opening to edit and reading write
+ * nothing; until then it is empty and described by the file's last section.
+ * What an edit refuses is a change of how stored bytes read: a file
+ * channel's data type and spacing, while any section holds bytes.
  */
 #include <algorithm>
 #include <cstring>
@@ -32,6 +34,56 @@ const SectionRec *CfsFile::section(int32_t number) const {
 
 SectionRec *CfsFile::section(int32_t number) {
     return const_cast<SectionRec *>(static_cast<const CfsFile *>(this)->section(number));
+}
+
+int64_t CfsFile::rowsOf(const SectionRec &s) const {
+    if (&s != &staged_ || !stagedUnbegun_) {
+        return s.id;
+    }
+    return sections_.empty() ? 0 : sections_.back().id;
+}
+
+int16_t CfsFile::beginStaged() {
+    if (!stagedUnbegun_) {
+        return kOk;
+    }
+    if (nextSectionId_ >= kMaxSectionId) {
+        return kErrBadSection;
+    }
+    const int64_t from = rowsOf(staged_);
+    const int64_t id = nextSectionId_;
+    /* At most one section 0: one left over goes, bytes and all. */
+    int rc = leftover_ != 0 ? deleteSectionRows(leftover_, false) : SQLITE_OK;
+    if (rc == SQLITE_OK) {
+        rc = exec(kQNewSection, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
+    }
+    if (rc == SQLITE_OK && from != 0) {
+        auto fromNew = [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, from);
+            sqlite3_bind_int64(s, 2, id);
+        };
+        rc = exec(kQCopySectionChannels, fromNew);
+        if (rc == SQLITE_OK) {
+            rc = exec(kQCopyVarValues, fromNew);
+        }
+    } else if (rc == SQLITE_OK) {
+        /* A file without sections: as a new file's first section. */
+        rc = exec(kQNewSectionChannels, [id](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, id);
+            sqlite3_bind_int(s, 2, floatBits(1.0f));
+        });
+        if (rc == SQLITE_OK) {
+            rc = exec(kQNewVarValues, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
+        }
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    leftover_ = 0;
+    staged_ = SectionRec{id, 0, 0};
+    stagedUnbegun_ = false;
+    ++nextSectionId_;
+    return kOk;
 }
 
 int16_t CfsFile::readFailure(int rc) {
@@ -128,7 +180,6 @@ int16_t CfsFile::growStaged(int64_t newSize) {
         return storageFailure(rc);
     }
     staged_.size = newSize;
-    changed();
     return kOk;
 }
 
@@ -199,7 +250,6 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     staged_ = SectionRec{newId, 0, 0};
     ++nextSectionId_;
     cachedSectionId_ = -1;
-    changed();
     return kOk;
 }
 
@@ -252,7 +302,6 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
         return storageFailure(rc);
     }
     channels_[static_cast<size_t>(channel)] = std::move(c);
-    changed();
     return kOk;
 }
 
@@ -271,6 +320,9 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     if (startOffset < 0 || points < 0) {
         return kErrBadArgument;
     }
+    if (const int16_t r = beginIfStaged(*s); r != kOk) {
+        return r;
+    }
     int rc = exec1(kQSetSectionChannel, [&](sqlite3_stmt *st) {
         sqlite3_bind_int64(st, 1, s->id);
         sqlite3_bind_int(st, 2, channel);
@@ -284,7 +336,6 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
         return storageFailure(rc);
     }
     cachedSectionId_ = -1;
-    changed();
     return kOk;
 }
 
@@ -307,25 +358,24 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
     if (bytes == 0) {
         return kOk;
     }
+    if (const int16_t r = beginIfStaged(*s); r != kOk) {
+        return r;
+    }
     if (s == &staged_ && end > staged_.size) {
         int16_t r = growStaged(end);
         if (r != kOk) {
             return r;
         }
     }
-    int16_t r = writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
-    if (r == kOk) {
-        changed();
-    }
-    return r;
+    return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
 }
 
 int16_t CfsFile::clearStaged() {
     if (!changesAllowed()) {
         return kErrMode;
     }
-    if (!hasStaged_) {
-        return kErrBadSection;
+    if (stagedUnbegun_) {
+        return kOk; /* empty already */
     }
     int rc = deleteSectionRows(staged_.id, true);
     if (rc == SQLITE_OK) {
@@ -338,7 +388,6 @@ int16_t CfsFile::clearStaged() {
         return storageFailure(rc);
     }
     staged_.size = 0;
-    changed();
     return kOk;
 }
 
@@ -347,11 +396,14 @@ int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
         return kErrMode;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (!hasStaged_ || sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
+    if (sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
         return kErrBadSection;
     }
     if (flags < 0 || flags > UINT16_MAX) {
         return kErrBadArgument;
+    }
+    if (const int16_t r = beginStaged(); r != kOk) {
+        return r;
     }
     return placeStaged(sectionNo == 0 ? count + 1 : sectionNo, flags);
 }
@@ -360,9 +412,6 @@ int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
     if (!changesAllowed()) {
         return kErrMode;
     }
-    if (!hasStaged_) {
-        return kErrBadSection;
-    }
     /* A size below what was written is refused rather than cutting data. */
     if (size < 0 || (size > 0 && size < staged_.size) || flags < 0 || flags > UINT16_MAX) {
         return kErrBadArgument;
@@ -370,6 +419,9 @@ int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
     const int32_t count = static_cast<int32_t>(sections_.size());
     if (count >= kMaxSections) {
         return kErrBadSection;
+    }
+    if (const int16_t r = beginStaged(); r != kOk) {
+        return r;
     }
     if (size > staged_.size) {
         int16_t r = growStaged(size);
@@ -396,7 +448,6 @@ int16_t CfsFile::removeSection(int32_t sectionNo) {
     }
     sections_.erase(sections_.begin() + (sectionNo - 1));
     cachedSectionId_ = -1;
-    changed();
     return kOk;
 }
 
@@ -410,7 +461,6 @@ int16_t CfsFile::setComment(const char *comment) {
         return storageFailure(rc);
     }
     comment_ = std::move(text);
-    changed();
     return kOk;
 }
 
@@ -445,6 +495,12 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
     if (value == nullptr) {
         return kErrBadArgument;
     }
+    if (owner == kUnbegun) {
+        if (const int16_t r = beginStaged(); r != kOk) {
+            return r;
+        }
+        owner = staged_.id;
+    }
     const VarDescRec &v = *desc;
     std::string bytes = v.type == 7
                             ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
@@ -455,11 +511,7 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         sqlite3_bind_int(s, 2, varNo);
         bindText(s, 3, bytes);
     });
-    if (rc != SQLITE_OK) {
-        return storageFailure(rc);
-    }
-    changed();
-    return kOk;
+    return rc == SQLITE_OK ? kOk : storageFailure(rc);
 }
 
 int16_t CfsFile::generalInfo(char *time, char *date, char *comment) const {
@@ -511,6 +563,15 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
         return kErrBadArgument;
     }
     const VarDescRec &v = *desc;
+    if (owner == kUnbegun) {
+        /* Section 0 not yet begun has the values of the last section, or
+         * in a file without sections those of a new file's first one. */
+        owner = rowsOf(staged_);
+        if (owner == 0) {
+            std::memset(value, 0, static_cast<size_t>(v.type == 7 ? 1 : elementSize(v.type)));
+            return kOk;
+        }
+    }
     int rc;
     sqlite3_stmt *s = stmt(kQGetVarValue, &rc);
     if (s == nullptr) {
@@ -574,13 +635,22 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     if (startOffset == nullptr || points == nullptr || scales == nullptr) {
         return kErrBadArgument;
     }
+    const int64_t rows = rowsOf(*sec);
+    if (rows == 0) {
+        /* Section 0 not yet begun in a file without sections. */
+        *startOffset = 0;
+        *points = 0;
+        const float first[4] = {1, 0, 1, 0};
+        std::memcpy(scales, first, sizeof first);
+        return kOk;
+    }
     int rc;
     sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
     if (s == nullptr) {
         return readFailure(rc);
     }
     Reset reset(s);
-    sqlite3_bind_int64(s, 1, sec->id);
+    sqlite3_bind_int64(s, 1, rows);
     sqlite3_bind_int(s, 2, channel);
     rc = sqlite3_step(s);
     if (rc != SQLITE_ROW) {
@@ -608,6 +678,9 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     }
     if (count == 0) {
         return 0;
+    }
+    if (sec->size == 0) {
+        return kErrBadArgument; /* no element, whatever the descriptions say */
     }
     if (cachedSectionId_ != sec->id || cachedChannel_ != channel) {
         int rc;
@@ -701,6 +774,9 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         *flags = static_cast<uint16_t>(s->flags);
         return kOk;
     }
+    if (const int16_t r = beginIfStaged(*s); r != kOk) {
+        return r;
+    }
     const int32_t value = *flags;
     int rc = exec1(kQSetFlags, [&](sqlite3_stmt *st) {
         sqlite3_bind_int64(st, 1, s->id);
@@ -710,7 +786,6 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         return storageFailure(rc);
     }
     s->flags = value;
-    changed();
     return kOk;
 }
 

@@ -98,8 +98,13 @@ const char *const kSql[] = {
     "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2",
     "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2",
     "PRAGMA page_count",
+    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+    "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel",
+    "INSERT INTO var_value(owner, var_no, value) SELECT ?1, var_no, zeroblob(CASE type "
+    "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
+    "FROM var_desc WHERE kind = 1",
 };
-static_assert(sizeof kSql / sizeof kSql[0] == 25, "one statement per cached query");
+static_assert(sizeof kSql / sizeof kSql[0] == 27, "one statement per cached query");
 
 /* SQLite reads a name beginning with "file:" as a URI; such names are
  * handed over as relative paths instead. */
@@ -618,7 +623,6 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         if (f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
         }
-        f->pristine_ = true;
         int16_t r = f->loadState();
         if (r != kOk) {
             return r == kNeedsRecovery ? kErrCannotOpen : r;
@@ -639,15 +643,11 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = loadChannelsAndVars();
     }
-    int64_t leftover = 0;
     if (r == kOk) {
-        r = loadSections(&leftover);
+        r = loadSections();
     }
     if (r == kOk) {
         r = checkRows();
-    }
-    if (r == kOk && mode_ == Mode::kEdit) {
-        r = stageForEdit(leftover);
     }
     return r;
 }
@@ -799,11 +799,13 @@ int16_t CfsFile::loadChannelsAndVars() {
     return kOk;
 }
 
-int16_t CfsFile::loadSections(int64_t *leftover) {
+int16_t CfsFile::loadSections() {
+    /* An edit keeps the section 0 it began, if the file holds it. */
+    const int64_t own = mode_ == Mode::kEdit && hasStaged_ && !stagedUnbegun_ ? staged_.id : 0;
     sections_.clear();
     hasStaged_ = false;
     staged_ = SectionRec();
-    *leftover = 0;
+    leftover_ = 0;
     Stmt s;
     if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
         SQLITE_OK) {
@@ -824,18 +826,18 @@ int16_t CfsFile::loadSections(int64_t *leftover) {
         SectionRec rec{id, size, static_cast<int32_t>(flags)};
         if (number == 0) {
             /* At most one section being assembled. A file being written
-             * has its own; a file being edited has its own once it has
-             * committed, and otherwise the row was left by a session that
-             * was killed after a commit; a read-only file ignores it. */
+             * has its own; a file being edited has the one it began and
+             * committed, or one left by a session killed after a commit,
+             * which is no part of the file; a read-only file ignores it. */
             if (sawStaged) {
                 return kErrNotOurs;
             }
             sawStaged = true;
-            if (mode_ == Mode::kWriting || (mode_ == Mode::kEdit && stagedCommitted_)) {
+            if (mode_ == Mode::kWriting || (mode_ == Mode::kEdit && id == own)) {
                 hasStaged_ = true;
                 staged_ = rec;
             } else if (mode_ == Mode::kEdit) {
-                *leftover = id;
+                leftover_ = id;
             }
         } else {
             if (number != static_cast<int64_t>(sections_.size()) + 1) {
@@ -850,63 +852,13 @@ int16_t CfsFile::loadSections(int64_t *leftover) {
     if (mode_ == Mode::kWriting && !hasStaged_) {
         return kErrNotOurs;
     }
+    stagedUnbegun_ = mode_ == Mode::kEdit && !hasStaged_;
+    if (stagedUnbegun_) {
+        hasStaged_ = true;
+        staged_ = SectionRec{kUnbegun, 0, 0};
+    }
     nextSectionId_ = maxId + 1;
     return kOk;
-}
-
-int16_t CfsFile::stageForEdit(int64_t leftover) {
-    int rc = SQLITE_OK;
-    if (leftover != 0) {
-        /* Not part of the file: its bytes go with the next commit. */
-        rc = deleteSectionRows(leftover, false);
-        pristine_ = false;
-    }
-    if (rc == SQLITE_OK && !hasStaged_ && nextSectionId_ < kMaxSectionId) {
-        const int64_t id = nextSectionId_;
-        rc = exec(kQNewSection, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
-        if (rc == SQLITE_OK && !sections_.empty()) {
-            /* It starts as the next section would after the file's last one
-             * was placed: empty, with that section's descriptions and values. */
-            const int64_t last = sections_.back().id;
-            auto lastNew = [&](sqlite3_stmt *s) {
-                sqlite3_bind_int64(s, 1, last);
-                sqlite3_bind_int64(s, 2, id);
-            };
-            rc = exec(kQCopySectionChannels, lastNew);
-            if (rc == SQLITE_OK) {
-                rc = exec(kQCopyVarValues, lastNew);
-            }
-        } else if (rc == SQLITE_OK) {
-            /* Or as a new file's first section. */
-            Stmt s;
-            rc = s.prepare(db_, "INSERT INTO section_channel(section_id, chan, start_offset, "
-                                "points, y_scale, y_offset, x_scale, x_offset) "
-                                "SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel");
-            if (rc == SQLITE_OK) {
-                sqlite3_bind_int64(s.get(), 1, id);
-                sqlite3_bind_int(s.get(), 2, floatBits(1.0f));
-                rc = sqlite3_step(s.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-            }
-            if (rc == SQLITE_OK) {
-                rc = s.prepare(db_, "INSERT INTO var_value(owner, var_no, value) "
-                                    "SELECT ?1, var_no, zeroblob(CASE type WHEN 2 THEN 2 "
-                                    "WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 "
-                                    "ELSE 0 END) FROM var_desc WHERE kind = 1");
-            }
-            if (rc == SQLITE_OK) {
-                sqlite3_bind_int64(s.get(), 1, id);
-                rc = sqlite3_step(s.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
-            }
-        }
-        if (rc == SQLITE_OK) {
-            hasStaged_ = true;
-            staged_ = SectionRec{id, 0, 0};
-            ++nextSectionId_;
-        }
-    }
-    /* With every section id used (2^50 of them), the file is edited
-     * without a section 0. */
-    return rc == SQLITE_OK ? kOk : codeFor(rc);
 }
 
 int16_t CfsFile::checkRows() {
@@ -1050,7 +1002,7 @@ int16_t CfsFile::storageFailure(int rc) {
 }
 
 int16_t CfsFile::commit() {
-    if (mode_ == Mode::kReadOnly || pristine_) {
+    if (mode_ == Mode::kReadOnly) {
         return kOk;
     }
     dropBlob();
@@ -1060,24 +1012,23 @@ int16_t CfsFile::commit() {
          * then still open and a later commit may succeed. */
         return sqlite3_get_autocommit(db_) ? storageFailure(rc) : kErrStorage;
     }
-    /* Everything is committed now, section 0 too. Should the next
-     * transaction not begin, the next operation begins it (ready). */
-    stagedCommitted_ = true;
+    /* Everything is committed now. Should the next transaction not begin,
+     * the next operation begins it (ready). */
     run(kQBeginImmediate);
     return kOk;
 }
 
 int16_t CfsFile::finishClose() {
     dropBlob();
-    if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_) || pristine_) {
-        /* No transaction, or one with nothing but an untouched section 0:
-         * nothing is uncommitted, and the connection rolls back. */
+    if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_)) {
+        /* No transaction: nothing is uncommitted. */
         return kOk;
     }
-    if (hasStaged_) {
+    if (hasStaged_ && !stagedUnbegun_) {
         /* The section being assembled is not part of the file. Should
          * removing it fail, the commit keeps it, which is harmless: a
-         * file opened to read ignores it and one opened to edit deletes it. */
+         * file opened to read ignores it, and one opened to edit deletes
+         * it when it begins its own. */
         deleteSectionRows(staged_.id, false);
     }
     if (sqlite3_get_autocommit(db_)) {

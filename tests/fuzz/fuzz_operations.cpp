@@ -95,7 +95,10 @@ struct Open {
     int file = -1;
     Mode mode = Mode::kReadOnly;
     Content work;
-    Section staged; /* the section being assembled, when writing */
+    Section staged; /* the section being assembled, when writing or editing */
+    /* Editing: section 0 is not begun until its first change; until then it
+     * is empty and described by the last section, as it is at each call. */
+    bool unbegun = false;
 };
 
 struct FileState {
@@ -290,7 +293,13 @@ private:
     /* The section a number names in a handle's model. */
     static Section *sectionOf(Open &o, int32_t n) {
         if (n == 0) {
-            return o.mode == Mode::kWriting ? &o.staged : nullptr;
+            if (o.mode == Mode::kReadOnly) {
+                return nullptr;
+            }
+            if (o.unbegun) {
+                stageForEdit(o);
+            }
+            return &o.staged;
         }
         if (n < 0 || n > static_cast<int32_t>(o.work.sections.size())) {
             return nullptr;
@@ -553,6 +562,40 @@ private:
         checkRecord(CFS_ORD_OPEN_FILE, -1, false, 0);
         Open &o = track(slot, h, name.file, enableWrite == 1 ? Mode::kEdit : Mode::kReadOnly);
         o.work = files_[name.file].committed;
+        if (o.mode == Mode::kEdit) {
+            stageForEdit(o);
+        }
+    }
+
+    /* Section 0 of a file opened to edit, not yet begun: empty, with the
+     * descriptions and values of the file's last section, or a new file's
+     * first section's. */
+    static void stageForEdit(Open &o) {
+        o.unbegun = true;
+        o.staged = Section();
+        if (!o.work.sections.empty()) {
+            o.staged.chans = o.work.sections.back().chans;
+            o.staged.values = o.work.sections.back().values;
+            return;
+        }
+        o.staged.chans.assign(o.work.chans.size(), SecChan());
+        for (const Var &v : o.work.dsVars) {
+            o.staged.values.push_back(zeroValue(v));
+        }
+    }
+
+    /* A change of section 0 begins it. */
+    static void began(Open &o, const Section *s) {
+        if (s == &o.staged) {
+            o.unbegun = false;
+        }
+    }
+
+    /* True when a section, placed or being assembled, holds bytes. */
+    static bool anyBytes(const Open &o) {
+        return !o.staged.bytes.empty() ||
+               std::any_of(o.work.sections.begin(), o.work.sections.end(),
+                           [](const Section &s) { return !s.bytes.empty(); });
     }
 
     void commitModel(Open &o) {
@@ -597,9 +640,13 @@ private:
                       other = r_.number();
         Open *o = findOpen(h);
         const int w = width(type);
-        const bool ok = o != nullptr && o->mode == Mode::kWriting && validChannel(*o, ch) &&
+        /* An edit keeps a channel's type and spacing while bytes are stored. */
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && validChannel(*o, ch) &&
                         w > 0 && spacing >= w && spacing <= INT16_MAX && kind >= INT8_MIN &&
-                        kind <= INT8_MAX && other >= INT16_MIN && other <= INT16_MAX;
+                        kind <= INT8_MAX && other >= INT16_MIN && other <= INT16_MAX &&
+                        !(o->mode == Mode::kEdit && anyBytes(*o) &&
+                          (type != o->work.chans[static_cast<size_t>(ch)].type ||
+                           spacing != o->work.chans[static_cast<size_t>(ch)].spacing));
         ARGS("ch %d type %d kind %d spacing %d other %d", ch, type, kind, spacing, other);
         const int16_t r = ops().setFileChan(h, ch, name.get(), yUnits.get(), xUnits.get(), type,
                                             kind, spacing, other);
@@ -633,6 +680,7 @@ private:
         ARGS("ch %d sec %d start %d points %d", ch, sec, start, points);
         const int16_t r = ops().setDSChan(h, ch, sec, start, points, f[0], f[1], f[2], f[3]);
         if (checkResult(CFS_ORD_SET_DS_CHAN, h, ok, r, o ? 0 : -5)) {
+            began(*o, s);
             SecChan &c = s->chans[static_cast<size_t>(ch)];
             c.start = start;
             c.points = points;
@@ -683,6 +731,7 @@ private:
         ARGS("sec %d offset %d bytes %d data %p", sec, offset, bytes, p);
         const int16_t r = ops().writeData(h, sec, offset, bytes, p);
         if (checkResult(CFS_ORD_WRITE_DATA, h, ok, r, o ? 0 : -5) && bytes > 0) {
+            began(*o, s);
             if (static_cast<int64_t>(s->bytes.size()) < end) {
                 s->bytes.resize(static_cast<size_t>(end), 0);
             }
@@ -693,7 +742,7 @@ private:
     void doClear() {
         const int32_t h = handleArg();
         Open *o = findOpen(h);
-        const bool ok = o != nullptr && o->mode == Mode::kWriting;
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly;
         const int16_t r = ops().clearDS(h);
         if (checkResult(CFS_ORD_CLEAR_DS, h, ok, r, o ? 0 : -5)) {
             o->staged.bytes.clear();
@@ -703,6 +752,8 @@ private:
     /* Places the section being assembled as section `number`; the next one
      * starts empty with its channel descriptions and values. */
     static void place(Open &o, int32_t number, int32_t flags) {
+        sectionOf(o, 0);
+        o.unbegun = false;
         Section s = o.staged;
         s.flags = static_cast<uint16_t>(flags);
         o.work.sections.insert(o.work.sections.begin() + (number - 1), s);
@@ -716,7 +767,7 @@ private:
         const int32_t flags = r_.number();
         Open *o = findOpen(h);
         const int32_t count = o ? static_cast<int32_t>(o->work.sections.size()) : 0;
-        const bool ok = o != nullptr && o->mode == Mode::kWriting && n >= 0 && n <= count + 1 &&
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && n >= 0 && n <= count + 1 &&
                         count < 32767 && flags >= 0 && flags <= 65535;
         ARGS("n %d flags %d", n, flags);
         const int16_t r = ops().insertDS(h, n, flags);
@@ -735,12 +786,13 @@ private:
         Open *o = findOpen(h);
         const int32_t count = o ? static_cast<int32_t>(o->work.sections.size()) : 0;
         const int64_t have = o ? static_cast<int64_t>(o->staged.bytes.size()) : 0;
-        const bool ok = o != nullptr && o->mode == Mode::kWriting && size >= 0 &&
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && size >= 0 &&
                         !(size > 0 && size < have) && flags >= 0 && flags <= 65535 &&
                         count < 32767;
         ARGS("size %d flags %d", size, flags);
         const int16_t r = ops().appendDS(h, size, flags);
         if (checkResult(CFS_ORD_APPEND_DS, h, ok, r, o ? 0 : -5)) {
+            sectionOf(*o, 0);
             if (size > have) {
                 o->staged.bytes.resize(static_cast<size_t>(size), 0);
             }
@@ -753,7 +805,7 @@ private:
         const int32_t n = smallArg(6);
         Open *o = findOpen(h);
         const int32_t count = o ? static_cast<int32_t>(o->work.sections.size()) : 0;
-        const bool ok = o != nullptr && o->mode == Mode::kWriting && n >= 1 && n <= count;
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && n >= 1 && n <= count;
         ARGS("n %d", n);
         const int16_t r = ops().removeDS(h, n);
         if (checkResult(CFS_ORD_REMOVE_DS, h, ok, r, o ? 0 : -5)) {
@@ -808,6 +860,10 @@ private:
         ARGS("var %d kind %d sec %d value %p", varNo, kind, sec, p);
         const int16_t r = ops().setVarVal(h, varNo, kind, sec, p);
         if (checkResult(CFS_ORD_SET_VAR_VAL, h, ok, r, o ? 0 : -5)) {
+            if (!o->staged.values.empty() && value >= o->staged.values.data() &&
+                value < o->staged.values.data() + o->staged.values.size()) {
+                o->unbegun = false;
+            }
             *value = v->type == 7 ? text.kept(static_cast<size_t>(v->size))
                                   : std::string(numeric.begin(), numeric.end());
         }
@@ -1159,6 +1215,7 @@ private:
         const int16_t r = ops().dsFlags(h, sec, setit, mask ? nullptr : flags.as<uint16_t>());
         if (checkResult(CFS_ORD_DS_FLAGS, h, ok, r, o ? 0 : -5)) {
             if (setit == 1) {
+                began(*o, s);
                 s->flags = value;
             } else {
                 uint16_t got;
@@ -1255,7 +1312,7 @@ private:
                 }
             }
         }
-        const int32_t first = o.mode == Mode::kWriting ? 0 : 1;
+        const int32_t first = o.mode != Mode::kReadOnly ? 0 : 1;
         for (int32_t sec = first; sec <= static_cast<int32_t>(o.work.sections.size()); ++sec) {
             Section *s = sectionOf(o, sec);
             dsSize(&o, h, sec);
@@ -1371,6 +1428,9 @@ private:
                 o.file = f;
                 o.mode = enableWrite ? Mode::kEdit : Mode::kReadOnly;
                 o.work = files_[f].committed;
+                if (o.mode == Mode::kEdit) {
+                    stageForEdit(o);
+                }
                 verify(o);
                 const int16_t r = ops().close(h);
                 checkResult(CFS_ORD_CLOSE_FILE, h, true, r);
@@ -1434,6 +1494,18 @@ std::vector<std::vector<uint8_t>> seeds() {
         s.byte(kDSFlags).byte(0).byte(1).number(1).u16(0x8001).byte(0);
         s.byte(kComment).byte(0).text("edited");
         s.byte(kCommit).byte(0);
+        /* The edit changes the sections too, and not a channel's type. */
+        s.byte(kRemove).byte(0).byte(1);
+        s.byte(kWrite).byte(0).byte(0).number(0).number(3000).byte(4);
+        s.byte(kSetFileChan).byte(0).byte(0).text("left").text("mV").text("s").number(2).number(0)
+            .number(4).number(1);
+        s.byte(kAppend).byte(0).number(4000).number(2);
+        s.byte(kCommit).byte(0);
+        s.byte(kWrite).byte(0).byte(0).number(10).number(100).byte(5);
+        s.byte(kInsert).byte(0).byte(1).number(4);
+        s.byte(kWrite).byte(0).byte(0).number(0).number(1100000).byte(6);
+        s.byte(kClear).byte(0);
+        s.byte(kVerify).byte(0);
         s.byte(kClose).byte(0);
         all.push_back(s.data());
     }
@@ -1487,6 +1559,9 @@ std::vector<std::vector<uint8_t>> seeds() {
                 s.byte(kClose).byte(0);
                 s.byte(kFault).byte(4).byte(1);
                 s.byte(kOpen).byte(1).number(1).number(0);
+                s.byte(kRemove).byte(0).byte(1);
+                s.byte(kWrite).byte(0).byte(0).number(0).number(2000).byte(3);
+                s.byte(kAppend).byte(0).number(0).number(1);
                 break;
             case 6: s.byte(kComment).byte(0).text("during a failure"); break;
             default:

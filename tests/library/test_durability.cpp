@@ -314,6 +314,45 @@ TEST(Crash, KilledBetweenAnEditAndItsCommit) {
     }
 }
 
+/* A writer killed after committing a half-assembled section 0 leaves it
+ * in the file. It is no part of the file: an edit starts with an empty
+ * section 0, and its bytes go once the edit begins its own. */
+TEST(Crash, ASectionLeftAssembledIsNotPartOfAnEdit) {
+    TempDir dir;
+    const std::string path = dir.file("left.cfs");
+    const std::vector<unsigned char> half = distinctBytes(2 << 20, 7);
+    runChild(
+        [&](int fd) {
+            int16_t h = createBasic(path);
+            if (h < 0 || !writeCommittedPart(h) || writeAll(h, 0, 0, half) != 0 ||
+                cfs().commit(h) != 0) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    expectCommittedPart(path);
+    ASSERT_NE(firstPieceIn(slurp(path), half), -1);
+
+    int16_t h = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(cfs().dsSize(h, 0), 0);
+    const std::vector<unsigned char> sweep = distinctBytes(10, 8);
+    ASSERT_EQ(writeAll(h, 0, 0, sweep), 0);
+    ASSERT_EQ(cfs().appendDS(h, 0, 0), 0);
+    ASSERT_EQ(cfs().close(h), 0);
+
+    h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    int16_t channels, nf, nd, sections;
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &sections), 0);
+    EXPECT_EQ(sections, 3);
+    EXPECT_EQ(readAll(h, 3), sweep);
+    EXPECT_EQ(cfs().close(h), 0);
+    EXPECT_EQ(firstPieceIn(slurp(path), half), -1) << "the left section's bytes remain";
+}
+
 /* The unix VFS makes its system calls through a table that may be changed;
  * in a child, the calls that write the database file and delete the
  * journal are counted during a commit and the child is killed at one of

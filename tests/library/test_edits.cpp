@@ -232,6 +232,18 @@ const Edit kEdits[] = {
          ASSERT_EQ(cfs().appendDS(h, 0, r.sweeps.back().flags), 0);
      },
      false},
+    {"remove the last, then a sweep of bytes only is described as the new last one",
+     [](int16_t h, Recording &r) {
+         removeSweep(h, r, 4);
+         removeSweep(h, r, 1);
+         Sweep s = r.sweeps.back();
+         s.bytes = distinctBytes(777, 18);
+         s.flags = 3;
+         ASSERT_EQ(writeAll(h, 0, 0, s.bytes), 0);
+         ASSERT_EQ(cfs().appendDS(h, 0, s.flags), 0);
+         r.sweeps.push_back(s);
+     },
+     false},
     {"clear a half-assembled sweep, then append another",
      [](int16_t h, Recording &r) {
          const Sweep half = makeSweep(15, 2 << 20);
