@@ -335,8 +335,8 @@ TEST(Edits, OpenedFileEditsReadBackWhole) {
     }
 }
 
-/* A file created and closed without a section: the first sweep an edit
- * adds starts as a new file's first section does. */
+/* A file created and closed without a section: section 0 of an edit, and
+ * the first sweep it adds, start as a new file's first section does. */
 TEST(Edits, FirstSweepOfAnEmptyFile) {
     TempDir dir;
     const std::string path = dir.file("empty.cfs");
@@ -345,6 +345,18 @@ TEST(Edits, FirstSweepOfAnEmptyFile) {
     ASSERT_EQ(cfs().close(h), 0);
     h = cfs().open(path.c_str(), 1, 0);
     ASSERT_GE(h, 0);
+    int32_t start = -1, points = -1;
+    float s0[4];
+    ASSERT_EQ(cfs().getDSChan(h, 1, 0, &start, &points, &s0[0], &s0[1], &s0[2], &s0[3]), 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(s0[0], 1.0f);
+    EXPECT_EQ(s0[1], 0.0f);
+    EXPECT_EQ(s0[2], 1.0f);
+    EXPECT_EQ(s0[3], 0.0f);
+    int16_t var = -1;
+    ASSERT_EQ(cfs().getVarVal(h, 0, 1, 0, &var), 0);
+    EXPECT_EQ(var, 0);
     ASSERT_EQ(writeAll(h, 0, 0, pattern(10, 1)), 0);
     ASSERT_EQ(cfs().appendDS(h, 0, 0), 0);
     ASSERT_EQ(cfs().close(h), 0);
