@@ -108,12 +108,19 @@
 %
 %   A file being written (cfsCreateCFSFile) allows everything until it is
 %   closed. A file opened with enableWrite 0 is read only: every change is
-%   refused (-6). A file opened with enableWrite 1 is being edited: the
-%   comment, variable values, data-section channel descriptions and flags
-%   of its sections, and bytes inside its sections can be changed; file
-%   channel descriptions, and inserting, appending, clearing and removing
-%   sections, are refused (-6). The numbers of channels and variables stay
-%   as created.
+%   refused (-6). A file opened with enableWrite 1 is being edited and
+%   allows what a file being written allows: writing into the section
+%   being assembled (0), inserting, appending, clearing and removing
+%   sections, which renumber as while writing, and changing the comment,
+%   variable values, channel descriptions, flags and bytes inside
+%   sections. Until it is first changed, its section 0 is empty and has
+%   the channel descriptions and variable values of the file's last
+%   section. Refused (-6) is what would make stored samples read
+%   otherwise: a file channel's data type or spacing while any section
+%   holds bytes (its names, units, kind and other channel may change).
+%   The numbers of channels and variables stay as created. An edit is
+%   durable once committed (cfsCommitCFSFile, cfsCloseFile); a removed
+%   section's bytes are then gone from the file.
 %
 % FILE COMMANDS
 %
@@ -288,9 +295,10 @@
 % CHANNEL COMMANDS
 %
 %   tolvexan('cfsSetFileChan', h, channel, chanName, yUnits, xUnits, dataType, dataKind, spacing, other)
-%     Describes a channel for the whole file, while it is being written. A
-%     new file's channels start as empty texts, type 2, kind 0, spacing 2,
-%     other 0. The result is not returned.
+%     Describes a channel for the whole file, while it is being written or
+%     edited; an edit keeps dataType and spacing while any section holds
+%     bytes (-6). A new file's channels start as empty texts, type 2, kind
+%     0, spacing 2, other 0. The result is not returned.
 %     channel   the channel's number, from 0
 %     chanName  at most 20 characters
 %     yUnits    units of the values, at most 8 characters
@@ -406,8 +414,9 @@
 %   r = tolvexan('cfsInsertDS', h, dataSection, flagSet)
 %     Inserts the section being assembled as section dataSection (1 to
 %     sections + 1; 0: after the last), moving later sections up by one, in
-%     a file being written. The next section being assembled starts empty,
-%     with this one's channel descriptions and variable values.
+%     a file being written or edited. The next section being assembled
+%     starts empty, with this one's channel descriptions and variable
+%     values.
 %     flagSet  the section's flags as one 16-bit word, 0 to 65535: the sum
 %              of cfsDSFlagValue(n) for each flag n that is set
 %     Warnings: "cfsInsertDS: incorrect parameters: need filehandle,
@@ -424,8 +433,8 @@
 %     one output argument is required!".
 %
 %   tolvexan('cfsRemoveDS', h, dataSection)
-%     Removes section dataSection (1 to sections) of a file being written;
-%     later sections move down by one. The result is not returned.
+%     Removes section dataSection (1 to sections) of a file being written or
+%     edited; later sections move down by one. The result is not returned.
 %     Warning: "cfsRemoveDS: incorrect parameters: need filehandle,
 %     dataSection" unless there are exactly 2 inputs.
 %
