@@ -469,18 +469,19 @@ TEST(Crash, KilledInTheMiddleOfAnEditsCommit) {
     const int writes = std::atoi(slurp(countFile).c_str());
     ASSERT_GT(writes, 2);
 
+    /* Killed before each of its writes into the file, the commit leaves the
+     * file as it was; and so after the last, until the journal is gone. */
     struct Case {
-        const char *what;
+        std::string what;
         int killAtWrite, killAtUnlink;
         bool edited;
     };
-    const Case cases[] = {
-        {"before the first write into the file", 1, 0, false},
-        {"half way through writing the file", writes / 2, 0, false},
-        {"before the last write into the file", writes, 0, false},
-        {"with the file written, before the journal goes", 0, 1, false},
-        {"once the journal is gone", 0, 2, true},
-    };
+    std::vector<Case> cases;
+    for (int k = 1; k <= writes; ++k) {
+        cases.push_back({"before write " + std::to_string(k) + " into the file", k, 0, false});
+    }
+    cases.push_back({"with the file written, before the journal goes", 0, 1, false});
+    cases.push_back({"once the journal is gone", 0, 2, true});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         spit(path, bytes);
