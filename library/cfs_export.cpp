@@ -111,6 +111,18 @@ template <typename Fn> int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
     });
 }
 
+/* Runs one change on the file that handle names; a change that succeeded
+ * is work that a later rollback would lose. */
+template <typename Fn> int32_t onChange(int ordinal, int32_t handle, Fn &&fn) {
+    return onFile(ordinal, handle, [&](CfsFile &f) -> int32_t {
+        const int32_t r = fn(f);
+        if (r >= 0) {
+            f.accepted();
+        }
+        return r;
+    });
+}
+
 int freeSlot() {
     for (int i = 0; i < kMaxFiles; ++i) {
         if (!registry().files[static_cast<size_t>(i)]) {
@@ -199,7 +211,7 @@ int16_t CFS_CALL commitFile(int32_t handle) {
 int16_t CFS_CALL setFileChan(int32_t handle, int32_t channel, const char *name, const char *yUnits,
                              const char *xUnits, int32_t dataType, int32_t dataKind,
                              int32_t spacing, int32_t other) {
-    return narrow(onFile(CFS_ORD_SET_FILE_CHAN, handle, [&](CfsFile &f) -> int32_t {
+    return narrow(onChange(CFS_ORD_SET_FILE_CHAN, handle, [&](CfsFile &f) -> int32_t {
         return f.setFileChannel(channel, name, yUnits, xUnits, dataType, dataKind, spacing, other);
     }));
 }
@@ -207,7 +219,7 @@ int16_t CFS_CALL setFileChan(int32_t handle, int32_t channel, const char *name, 
 int16_t CFS_CALL setDSChan(int32_t handle, int32_t channel, int32_t section, int32_t startOffset,
                            int32_t points, float yScale, float yOffset, float xScale,
                            float xOffset) {
-    return narrow(onFile(CFS_ORD_SET_DS_CHAN, handle, [&](CfsFile &f) -> int32_t {
+    return narrow(onChange(CFS_ORD_SET_DS_CHAN, handle, [&](CfsFile &f) -> int32_t {
         const float scales[4] = {yScale, yOffset, xScale, xOffset};
         return f.setSectionChannel(channel, section, startOffset, points, scales);
     }));
@@ -215,38 +227,38 @@ int16_t CFS_CALL setDSChan(int32_t handle, int32_t channel, int32_t section, int
 
 int16_t CFS_CALL writeData(int32_t handle, int32_t section, int32_t startOffset, int32_t bytes,
                            const void *data) {
-    return narrow(onFile(CFS_ORD_WRITE_DATA, handle, [&](CfsFile &f) -> int32_t {
+    return narrow(onChange(CFS_ORD_WRITE_DATA, handle, [&](CfsFile &f) -> int32_t {
         return f.writeData(section, startOffset, bytes, data);
     }));
 }
 
 int16_t CFS_CALL clearDS(int32_t handle) {
-    return narrow(onFile(CFS_ORD_CLEAR_DS, handle, [](CfsFile &f) -> int32_t { return f.clearStaged(); }));
+    return narrow(onChange(CFS_ORD_CLEAR_DS, handle, [](CfsFile &f) -> int32_t { return f.clearStaged(); }));
 }
 
 int16_t CFS_CALL insertDS(int32_t handle, int32_t section, int32_t flags) {
-    return narrow(onFile(CFS_ORD_INSERT_DS, handle,
+    return narrow(onChange(CFS_ORD_INSERT_DS, handle,
                          [&](CfsFile &f) -> int32_t { return f.insertStaged(section, flags); }));
 }
 
 int16_t CFS_CALL appendDS(int32_t handle, int32_t size, int32_t flags) {
-    return narrow(onFile(CFS_ORD_APPEND_DS, handle,
+    return narrow(onChange(CFS_ORD_APPEND_DS, handle,
                          [&](CfsFile &f) -> int32_t { return f.appendStaged(size, flags); }));
 }
 
 int16_t CFS_CALL removeDS(int32_t handle, int32_t section) {
-    return narrow(onFile(CFS_ORD_REMOVE_DS, handle,
+    return narrow(onChange(CFS_ORD_REMOVE_DS, handle,
                          [&](CfsFile &f) -> int32_t { return f.removeSection(section); }));
 }
 
 int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
-    return narrow(onFile(CFS_ORD_SET_COMMENT, handle,
+    return narrow(onChange(CFS_ORD_SET_COMMENT, handle,
                          [&](CfsFile &f) -> int32_t { return f.setComment(comment); }));
 }
 
 int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
                            const void *value) {
-    return narrow(onFile(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
+    return narrow(onChange(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
         return f.setVarValue(varNo, varKind, section, value);
     }));
 }
@@ -334,8 +346,13 @@ uint16_t CFS_CALL dsFlagValue(int16_t flagNumber) {
 }
 
 int16_t CFS_CALL dsFlags(int32_t handle, int32_t section, int32_t setit, uint16_t *flags) {
-    return narrow(onFile(CFS_ORD_DS_FLAGS, handle,
-                         [&](CfsFile &f) -> int32_t { return f.sectionFlags(section, setit, flags); }));
+    return narrow(onFile(CFS_ORD_DS_FLAGS, handle, [&](CfsFile &f) -> int32_t {
+        const int16_t r = f.sectionFlags(section, setit, flags);
+        if (r == 0 && setit == 1) {
+            f.accepted();
+        }
+        return r;
+    }));
 }
 
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {

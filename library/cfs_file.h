@@ -23,7 +23,21 @@
 
 namespace tolvexan::cfslib {
 
-/* Result codes. */
+/* Result codes.
+ *
+ * Failures of an open file's storage come in two kinds, told apart by the
+ * code:
+ * - -4: a storage failure (disk full, an I/O error, a failed sync) that
+ *   rolled back the work accepted since the last commit. The handle is then
+ *   failed: every later operation on it but close answers -4, close answers
+ *   -4 and closes it, and the file keeps its last committed state. A -4 that
+ *   lost nothing (no change accepted since the last commit) leaves the
+ *   handle usable.
+ * - -2: another process held the file past the wait (2 seconds). Nothing is
+ *   lost: the work stays in the open transaction, and a later commit can
+ *   make it durable.
+ * Close cannot keep work: when its final commit fails in either way, it
+ * answers -4 and the work since the last commit is gone. */
 constexpr int16_t kOk = 0;
 constexpr int16_t kErrNoHandle = -1;
 constexpr int16_t kErrCannotOpen = -2;
@@ -109,9 +123,12 @@ public:
     static int16_t open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out);
 
     Mode mode() const { return mode_; }
-    /* True after a storage failure that left no usable transaction; such a
-     * file answers -4 to everything but close. */
+    /* True after a failure that lost accepted work, or found the file
+     * damaged; such a file answers -4 to everything, close included. */
     bool dead() const { return dead_; }
+    /* Called after each change that succeeded: from now on a rollback of
+     * the transaction loses accepted work. */
+    void accepted() { accepted_ = true; }
     /* The process that opened the file; a child made by fork() must not
      * touch its parent's connection. */
     pid_t owner() const { return owner_; }
@@ -263,6 +280,7 @@ private:
     sqlite3 *db_;
     Mode mode_;
     bool dead_ = false;
+    bool accepted_ = false; /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
     pid_t owner_;
     dev_t dev_ = 0;

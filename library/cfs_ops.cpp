@@ -91,8 +91,12 @@ int16_t CfsFile::readFailure(int rc) {
     int16_t code = (rc & 0xff) == SQLITE_ERROR ? kErrNotOurs : codeFor(rc);
     dropBlob();
     if (sqlite3_get_autocommit(db_)) {
-        /* SQLite ended the transaction; start again from the file. */
-        storageFailure(rc);
+        /* SQLite ended the transaction; start again from the file, unless
+         * that lost accepted work and failed the handle. */
+        const int16_t r = storageFailure(rc);
+        if (dead_) {
+            return r;
+        }
     }
     return code;
 }

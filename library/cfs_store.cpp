@@ -963,8 +963,10 @@ int16_t CfsFile::checkRows() {
 }
 
 int16_t CfsFile::restart() {
-    if (run(mode_ == Mode::kReadOnly ? kQBegin : kQBeginImmediate) != SQLITE_OK) {
-        return kErrStorage;
+    const int rc = run(mode_ == Mode::kReadOnly ? kQBegin : kQBeginImmediate);
+    if (rc != SQLITE_OK) {
+        /* Another process holding the file loses nothing; try again later. */
+        return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrStorage;
     }
     int16_t r = loadState();
     if (r != kOk) {
@@ -985,17 +987,26 @@ int16_t CfsFile::ready() {
     if (!sqlite3_get_autocommit(db_)) {
         return kOk;
     }
-    int16_t r = restart();
-    return r == kOk ? kOk : kErrStorage;
+    /* No transaction, and nothing accepted is missing: the one after the
+     * last commit did not begin, or a failure that lost nothing ended it. */
+    const int16_t r = restart();
+    return r == kOk || r == kErrCannotOpen ? r : kErrStorage;
 }
 
 int16_t CfsFile::storageFailure(int rc) {
     /* The transaction may be half done or already gone; the file goes back
-     * to its last committed state and the state in memory follows it. */
+     * to its last committed state. When that drops changes accepted since
+     * the last commit, the handle fails for good: no later commit or close
+     * may report them saved. Otherwise the state in memory follows the file
+     * and the handle goes on. */
     int16_t code = codeFor(rc);
     dropBlob();
     if (!sqlite3_get_autocommit(db_)) {
         run(kQRollback);
+    }
+    if (accepted_ && mode_ != Mode::kReadOnly) {
+        dead_ = true;
+        return kErrStorage;
     }
     restart();
     return code;
@@ -1006,12 +1017,22 @@ int16_t CfsFile::commit() {
         return kOk;
     }
     dropBlob();
+    /* In the rollback-journal mode with synchronous FULL the commit syncs
+     * the journal before it overwrites pages of the file (a crash during
+     * those writes must find every old page in it), and the file before it
+     * deletes the journal (the deletion is the moment of the commit). A
+     * failure of any of these, of a write, or of the deletion leaves SQLite's
+     * pager in its error state, and the transaction is rolled back. */
     int rc = run(kQCommit);
     if (rc != SQLITE_OK) {
-        /* A reader elsewhere can hold the commit off; the transaction is
-         * then still open and a later commit may succeed. */
-        return sqlite3_get_autocommit(db_) ? storageFailure(rc) : kErrStorage;
+        /* A reader elsewhere can hold the commit off past the wait; the
+         * transaction is then still open and a later commit may succeed. */
+        if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_get_autocommit(db_)) {
+            return kErrCannotOpen;
+        }
+        return storageFailure(rc);
     }
+    accepted_ = false;
     /* Everything is committed now. Should the next transaction not begin,
      * the next operation begins it (ready). */
     run(kQBeginImmediate);
@@ -1032,9 +1053,11 @@ int16_t CfsFile::finishClose() {
         deleteSectionRows(staged_.id, false);
     }
     if (sqlite3_get_autocommit(db_)) {
-        return kErrStorage;
+        return accepted_ ? kErrStorage : kOk;
     }
-    return run(kQCommit) == SQLITE_OK ? kOk : kErrStorage;
+    /* The connection goes after this, so a commit held off by another
+     * process cannot be retried: the work since the last commit is lost. */
+    return run(kQCommit) == SQLITE_OK || !accepted_ ? kOk : kErrStorage;
 }
 
 int16_t CfsFile::close() {
