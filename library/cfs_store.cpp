@@ -9,8 +9,10 @@
  * SQLite's rollback journal restores when the file is next opened. A file
  * opened read-only keeps one read transaction open from open to close.
  */
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,13 +228,111 @@ int16_t rollBackJournal(const std::string &path) {
     return rc == SQLITE_OK ? kOk : (codeFor(rc) == kErrNotOurs ? kErrNotOurs : kErrCannotOpen);
 }
 
+std::string directoryOf(const std::string &path);
+
 void syncDirectoryOf(const std::string &path) {
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         ::close(fd);
+    }
+}
+
+std::string directoryOf(const std::string &path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+/* Temporary files of a creation are named `<name>.<pid>-<n>.tmp`, and their
+ * creator holds an exclusive flock(2) on each from making it to renaming or
+ * removing it. Such locks belong to the open file, not to the process's
+ * POSIX locks that SQLite takes, so neither kind disturbs the other. A
+ * process id alone would not tell a dead creator: ids are used again. */
+bool sameFile(int fd, const std::string &path) {
+    struct stat a, b;
+    return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+/* Makes and locks a new temporary file beside path; -1 when none can be
+ * made. A remover of dead temporaries may lock the name first and remove
+ * it; the name is then given up for the next. */
+int makeTemporary(const std::string &path, std::string *temp) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        int fd = ::open(temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST) {
+                return -1;
+            }
+            continue;
+        }
+        if (flock(fd, LOCK_EX) == 0 && sameFile(fd, *temp)) {
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+/* Whether entry is `<base>.<digits>-<digits>.tmp`, or that with `-journal`. */
+bool isTemporaryOf(const std::string &entry, const std::string &base, bool *journal) {
+    static const std::string kTmp = ".tmp", kJournal = "-journal";
+    std::string e = entry;
+    *journal = e.size() > kJournal.size() &&
+               e.compare(e.size() - kJournal.size(), kJournal.size(), kJournal) == 0;
+    if (*journal) {
+        e.resize(e.size() - kJournal.size());
+    }
+    if (e.size() <= base.size() + 1 + kTmp.size() || e.compare(0, base.size(), base) != 0 ||
+        e[base.size()] != '.' || e.compare(e.size() - kTmp.size(), kTmp.size(), kTmp) != 0) {
+        return false;
+    }
+    const std::string middle = e.substr(base.size() + 1, e.size() - base.size() - 1 - kTmp.size());
+    const size_t dash = middle.find('-');
+    auto digits = [](const std::string &t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return dash != std::string::npos && digits(middle.substr(0, dash)) &&
+           digits(middle.substr(dash + 1));
+}
+
+/* Removes the temporaries of creations of path that died: those whose lock
+ * nobody holds, and journals of temporaries that are gone. */
+void removeDeadTemporaries(const std::string &path) {
+    const std::string dir = directoryOf(path);
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return;
+    }
+    std::vector<std::string> temps, journals;
+    while (const struct dirent *e = readdir(d)) {
+        bool journal;
+        if (isTemporaryOf(e->d_name, base, &journal)) {
+            (journal ? journals : temps).push_back(dir + "/" + e->d_name);
+        }
+    }
+    closedir(d);
+    for (const std::string &t : temps) {
+        int fd = ::open(t.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, t)) {
+            unlink(t.c_str());
+            unlink((t + "-journal").c_str());
+        }
+        ::close(fd);
+    }
+    for (const std::string &j : journals) {
+        struct stat st;
+        const std::string t = j.substr(0, j.size() - 8);
+        if (lstat(t.c_str(), &st) != 0 && errno == ENOENT) {
+            unlink(j.c_str());
+        }
     }
 }
 
@@ -510,23 +610,20 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     /* The new file is built beside the old one and then renamed over it,
      * so a failed creation leaves whatever was there before. */
     const std::string path = sqlitePath(a.name);
-    static unsigned counter = 0;
+    removeDeadTemporaries(path);
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
+    int tempLock = makeTemporary(path, &temp);
+    if (tempLock < 0) {
         return kErrCannotOpen;
     }
-    ::close(fd);
-    auto discardTemp = [&temp]() {
+    sqlite3 *old = nullptr;
+    auto discardTemp = [&]() {
+        if (old != nullptr) {
+            sqlite3_close_v2(old); /* rolls back, releasing the old file's lock */
+        }
         unlink(temp.c_str());
         unlink((temp + "-journal").c_str());
+        ::close(tempLock);
     };
 
     sqlite3 *db;
@@ -541,14 +638,43 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
         discardTemp();
         return rc == SQLITE_NOMEM ? kErrNoMemory : kErrCannotOpen;
     }
-    /* A journal left by a crashed writer of the old file would be played
-     * back into the new one; it goes first. */
+
+    /* A file of this library under the name is replaced only under its
+     * write lock, the one every writer and editor holds, so a file that any
+     * process has open for changes is refused and stays as it is. Taking
+     * the lock rolls a hot journal back first: the old file is at its last
+     * committed state before anything replaces it, whatever happens next.
+     * A write-protected old file is replaced as it is, as is one of another
+     * kind or a damaged one. */
+    if (checkHeader(path) == kOk) {
+        rc = openDb(path, SQLITE_OPEN_READWRITE, &old);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(old, 2000);
+            rc = sqlite3_exec(old, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        const int primary = rc & 0xff;
+        if (rc != SQLITE_OK && primary != SQLITE_READONLY && primary != SQLITE_CORRUPT &&
+            primary != SQLITE_NOTADB) {
+            discardTemp();
+            return kErrCannotOpen;
+        }
+    }
+    /* A journal left beside a file of another kind, or by a damaged one,
+     * must not be played into the new file; one of a file of this library
+     * is gone already. */
     const std::string journal = path + "-journal";
     if ((unlink(journal.c_str()) != 0 && errno != ENOENT) || rename(temp.c_str(), path.c_str()) != 0) {
         discardTemp();
         return kErrCannotOpen;
     }
     syncDirectoryOf(path);
+    if (old != nullptr) {
+        sqlite3_close_v2(old);
+        old = nullptr;
+    }
+    /* The lock of the temporary goes before the new connection opens the
+     * file: closing a descriptor drops the process's POSIX locks on it. */
+    ::close(tempLock);
 
     if (openDb(path, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
         return kErrCannotOpen;
@@ -577,6 +703,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         return kErrCannotOpen;
     }
     const std::string path = sqlitePath(name);
+    removeDeadTemporaries(path);
 
     /* Everything is checked through a read-only connection first, which
      * cannot change the file, so a damaged file never meets a writable

@@ -5,7 +5,10 @@
  * reported lost; a handle that lost work answers -4 until it is closed, and
  * the file keeps its last committed state.
  */
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -16,6 +19,23 @@
 
 using namespace cfstest;
 namespace faults = cfsfuzz::faults;
+
+/* What rename(2) does for the library while a test says so: 0 renames, 1
+ * fails, 2 kills the process at that moment. The test program exports its
+ * rename, which the dynamic linker then binds in the library. */
+namespace {
+int renameAction = 0;
+}
+extern "C" int rename(const char *from, const char *to) {
+    if (renameAction == 1) {
+        errno = EIO;
+        return -1;
+    }
+    if (renameAction == 2) {
+        raise(SIGKILL);
+    }
+    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+}
 
 namespace {
 
@@ -209,9 +229,8 @@ const bool kHolderRan = [] {
     (void)!write(report, line.data(), line.size());
     char c;
     (void)!read(release, &c, 1);
-    if (h >= 0) {
-        cfs().close(h);
-    }
+    const std::string closed = std::to_string(h >= 0 ? cfs().close(h) : 0) + "\n";
+    (void)!write(report, closed.data(), closed.size());
     _exit(0);
 }();
 
@@ -236,31 +255,39 @@ public:
         close(up[1]);
         close(down[0]);
         release_ = down[1];
-        FILE *in = fdopen(up[0], "r");
-        if (in == nullptr || std::fscanf(in, "%d", &result) != 1) {
+        in_ = fdopen(up[0], "r");
+        if (in_ == nullptr || std::fscanf(in_, "%d", &result) != 1) {
             result = -100;
-        }
-        if (in != nullptr) {
-            std::fclose(in);
         }
     }
     Holder(const Holder &) = delete;
     Holder &operator=(const Holder &) = delete;
     ~Holder() { letGo(); }
-    /* Lets the holder close its file and waits until it has ended. */
-    void letGo() {
+    /* Lets the holder close its file, waits until it has ended, and gives
+     * the result of its close. */
+    int letGo() {
+        int closed = -100;
         if (pid_ > 0) {
             close(release_);
+            if (in_ == nullptr || std::fscanf(in_, "%d", &closed) != 1) {
+                closed = -100;
+            }
             int status;
             waitpid(pid_, &status, 0);
             pid_ = -1;
         }
+        if (in_ != nullptr) {
+            std::fclose(in_);
+            in_ = nullptr;
+        }
+        return closed;
     }
     int result = -100;
 
 private:
     pid_t pid_ = -1;
     int release_ = -1;
+    FILE *in_ = nullptr;
 };
 
 /* A reader in another process holds the commit off past the wait: the
@@ -280,10 +307,155 @@ TEST(Busy, CommitHeldOffByAnotherProcessKeepsTheWork) {
     EXPECT_EQ(cfs().commit(h), -2);
     EXPECT_RECORDED(h, CFS_ORD_COMMIT_FILE, -2);
     EXPECT_EQ(cfs().setVarVal(h, 0, 1, 0, "\x07\x00"), 0);
-    reader.letGo();
+    EXPECT_EQ(reader.letGo(), 0);
     EXPECT_EQ(cfs().commit(h), 0);
     EXPECT_EQ(cfs().close(h), 0);
     EXPECT_EQ(seen(path), (Seen{"new", 2}));
+}
+
+/* Runs body in a forked child that ends with SIGKILL; true when it did.
+ * The parent must have no handle open on the files the child uses. */
+bool killedChild(const std::function<bool()> &body) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (body()) {
+            raise(SIGKILL);
+        }
+        _exit(3);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+/* A writer killed with changes on disk that it never committed: the file
+ * has a hot journal. */
+bool leaveHotJournal(const std::string &path) {
+    return killedChild([&] {
+        int16_t h = committedFile(path);
+        const std::vector<unsigned char> other = pattern(3000, 9);
+        return h >= 0 && cfs().writeData(h, 1, 0, 3000, other.data()) == 0 &&
+               cfs().setComment(h, "uncommitted") == 0 &&
+               writeAll(h, 0, 0, pattern(12 << 20, 8)) == 0 && cfs().insertDS(h, 0, 0) == 0;
+    }) && exists(path + "-journal");
+}
+
+void expectLastCommitted(const std::string &path) {
+    EXPECT_EQ(seen(path), (Seen{"committed", 1}));
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(readAll(h, 1), pattern(3000, 1));
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
+/* A creation over a file with a hot journal, cut short by a failed rename
+ * or by a kill at the rename, leaves the old file at its last committed
+ * state, never with the pages its killed writer left; the temporaries go,
+ * the killed creation's with the next opening. */
+TEST(CreateOver, AHotJournalIsRolledBackBeforeAnythingIsReplaced) {
+    for (int action : {1, 2}) {
+        SCOPED_TRACE(action == 1 ? "rename fails" : "killed at the rename");
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        ASSERT_TRUE(leaveHotJournal(path));
+        if (action == 1) {
+            renameAction = 1;
+            EXPECT_EQ(createBasic(path), -2);
+            renameAction = 0;
+            EXPECT_RECORDED(-1, CFS_ORD_CREATE_FILE, -2);
+        } else {
+            ASSERT_TRUE(killedChild([&] {
+                renameAction = 2;
+                createBasic(path);
+                return false;
+            }));
+        }
+        expectLastCommitted(path);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
+    }
+}
+
+/* Creation is refused with -2 over a file that another process has open
+ * for editing or writing, and neither that file nor anything else beside
+ * it changes; a file another process only reads is replaced. */
+TEST(CreateOver, AFileAnotherProcessHasOpenForChangesIsRefused) {
+    struct Case {
+        const char *action;
+        bool refused;
+    };
+    for (const Case &c : {Case{"edit", true}, Case{"create", true}, Case{"read", false}}) {
+        SCOPED_TRACE(c.action);
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        ASSERT_EQ(cfs().close(committedFile(path)), 0);
+        Holder other(c.action, path);
+        ASSERT_GE(other.result, 0);
+        const std::string before = slurp(path);
+        clearError();
+        const int16_t h = createBasic(path);
+        if (c.refused) {
+            EXPECT_EQ(h, -2);
+            EXPECT_RECORDED(-1, CFS_ORD_CREATE_FILE, -2);
+            EXPECT_EQ(slurp(path), before);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
+            EXPECT_EQ(other.letGo(), 0);
+        } else {
+            ASSERT_GE(h, 0);
+            EXPECT_EQ(cfs().close(h), 0);
+            EXPECT_EQ(other.letGo(), 0);
+            EXPECT_EQ(seen(path), (Seen{"basic", 0}));
+        }
+    }
+}
+
+/* Temporaries of creations that died are removed by the next creation or
+ * opening of the same name; one whose creator still holds it stays, by its
+ * lock and not by its process id: the dead ones here carry the id of a live
+ * process, the live one an id no process has. */
+TEST(CreateOver, TemporariesOfDeadCreationsGoAndLiveOnesStay) {
+    for (bool byCreate : {false, true}) {
+        SCOPED_TRACE(byCreate ? "create" : "open");
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        ASSERT_EQ(cfs().close(committedFile(path)), 0);
+        const std::string self = std::to_string(getpid());
+        for (const std::string &name : std::vector<std::string>{"f.cfs." + self + "-77.tmp", "f.cfs." + self + "-77.tmp-journal", "f.cfs.1-3.tmp",
+              "f.cfs.5-5.tmp-journal", "f.cfs.x-1.tmp", "g.cfs.1-1.tmp"}) {
+            spit(dir.file(name), "left");
+        }
+        const std::string live = dir.file("f.cfs.2147483647-1.tmp");
+        spit(live, "live");
+        int up[2], down[2];
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(up[0]);
+            close(down[1]);
+            int fd = open(live.c_str(), O_RDWR);
+            char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!write(up[1], &c, 1);
+            (void)!read(down[0], &c, 1);
+            _exit(0);
+        }
+        close(up[1]);
+        close(down[0]);
+        char c = 0;
+        ASSERT_EQ(read(up[0], &c, 1), 1);
+        ASSERT_EQ(c, 'y');
+        const int16_t h = byCreate ? createBasic(path) : cfs().open(path.c_str(), 0, 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(cfs().close(h), 0);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"f.cfs", "f.cfs.2147483647-1.tmp",
+                                                           "f.cfs.x-1.tmp", "g.cfs.1-1.tmp"}));
+        close(down[1]);
+        close(up[0]);
+        int status;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(cfs().close(cfs().open(path.c_str(), 0, 0)), 0);
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"f.cfs", "f.cfs.x-1.tmp", "g.cfs.1-1.tmp"}));
+    }
 }
 
 } // namespace
