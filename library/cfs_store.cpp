@@ -747,7 +747,15 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         }
         f.reset(new CfsFile(db, Mode::kEdit));
         configure(db, true);
-        if (f->run(kQBeginImmediate) != SQLITE_OK) {
+        /* The file must be changeable, not just writable: a change makes
+         * the journal beside it, which a directory closed to the process
+         * refuses. One change that touches the header, rolled back, shows
+         * it before the handle is given out rather than at the first
+         * change. */
+        if (f->run(kQBeginImmediate) != SQLITE_OK ||
+            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str(),
+                         nullptr, nullptr, nullptr) != SQLITE_OK ||
+            f->run(kQRollback) != SQLITE_OK || f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
         }
         int16_t r = f->loadState();

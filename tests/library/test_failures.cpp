@@ -459,3 +459,64 @@ TEST(CreateOver, TemporariesOfDeadCreationsGoAndLiveOnesStay) {
 }
 
 } // namespace
+
+namespace {
+
+/* Opening to edit is refused with -2 when changes could not be made
+ * durable: here the directory does not let the process make the journal,
+ * though the file itself is writable. Under root, which such a directory
+ * does not bind, the opening runs in a child as the user nobody. The file
+ * still opens to read, and nothing beside it appears. */
+TEST(Open, ToEditInADirectoryClosedToTheProcessIsRefused) {
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    ASSERT_EQ(cfs().close(committedFile(path)), 0);
+    const std::string before = slurp(path);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    /* The result: 1 when it opened to edit; the code of the refusal, made
+     * positive, when it was refused and recorded and the file still opens
+     * to read; 50 to 52 otherwise; 100 when the user cannot reach the file
+     * at all. */
+    auto attempt = [&]() -> int {
+        if (access(path.c_str(), R_OK | W_OK) != 0) {
+            return 100;
+        }
+        clearError();
+        const int16_t h = cfs().open(path.c_str(), 1, 0);
+        if (h >= 0) {
+            cfs().close(h);
+            return 1;
+        }
+        const Reported rep = takeError();
+        if (rep.result != 1 || rep.handle != -1 || rep.operation != CFS_ORD_OPEN_FILE ||
+            rep.error != h) {
+            return 50;
+        }
+        const int16_t r = cfs().open(path.c_str(), 0, 0);
+        return r < 0 ? 51 : (cfs().close(r) != 0 ? 52 : -h);
+    };
+    int result;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            _exit(setgid(65534) == 0 && setuid(65534) == 0 ? attempt() : 101);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        result = WEXITSTATUS(status);
+    } else {
+        ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+        result = attempt();
+        chmod(dir.path().c_str(), 0755);
+    }
+    if (result == 100 || result == 101) {
+        GTEST_SKIP() << "no unprivileged user can reach " << path;
+    }
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(slurp(path), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
+}
+
+} // namespace
