@@ -166,6 +166,112 @@ int16_t checkHeader(const std::string &path) {
     return result;
 }
 
+/* Reads n bytes at offset of the database at path through SQLite's file
+ * layer (see checkHeader); false when they cannot all be read. */
+bool readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n, unsigned char *out) {
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (vfs == nullptr) {
+        return false;
+    }
+    sqlite3_file *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
+    if (file == nullptr) {
+        return false;
+    }
+    std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
+    int flags = 0;
+    bool ok = vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
+                         &flags) == SQLITE_OK &&
+              file->pMethods != nullptr &&
+              file->pMethods->xRead(file, out, n, offset) == SQLITE_OK;
+    if (file->pMethods != nullptr) {
+        file->pMethods->xClose(file);
+    }
+    sqlite3_free(file);
+    return ok;
+}
+
+/* Whether the journal beside path belongs to the file under that name,
+ * before SQLite plays it back. A journal holds the first page of its file
+ * as it was when the transaction began, once that transaction changed it
+ * (it does when the file grows, and at every commit). That page is the
+ * same for every file of this library except its change counter (bytes 24
+ * to 27) and the counts that a transaction changes (page count, free-list
+ * fields, bytes 28 to 39; the version number, bytes 92 to 99): the file's
+ * counter must be the page's or one more, written by the interrupted
+ * commit. A journal without the first page belongs to a file whose header
+ * the transaction did not change, so its page count must be the journal's
+ * original size. kErrNotOurs when the journal belongs to another file;
+ * a journal that SQLite would not play (none, or no valid header) passes. */
+int16_t journalBelongs(const std::string &path) {
+    const std::string journal = path + "-journal";
+    int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return kOk;
+    }
+    struct stat st;
+    unsigned char h[28];
+    static const unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (fstat(fd, &st) != 0 || pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) ||
+        std::memcmp(h, kMagic, sizeof kMagic) != 0) {
+        ::close(fd);
+        return kOk;
+    }
+    const uint32_t originalPages = be32(h + 16);
+    const int64_t sector = be32(h + 20);
+    const int64_t recordBytes = int64_t{kPageSize} + 8;
+    std::vector<unsigned char> first;
+    if (be32(h + 24) == static_cast<uint32_t>(kPageSize) && sector >= 28 && sector <= 65536) {
+        /* Segments: a header of one sector, then its records. */
+        for (int64_t at = 0; at + 28 <= st.st_size && first.empty();) {
+            unsigned char g[12];
+            if (pread(fd, g, sizeof g, at) != static_cast<ssize_t>(sizeof g) ||
+                std::memcmp(g, kMagic, sizeof kMagic) != 0) {
+                break;
+            }
+            int64_t records = be32(g + 8);
+            const int64_t start = at + sector;
+            if (records == 0xffffffff) {
+                records = (st.st_size - start) / recordBytes;
+            }
+            for (int64_t i = 0; i < records; ++i) {
+                unsigned char pg[4];
+                const int64_t off = start + i * recordBytes;
+                if (off + recordBytes > st.st_size ||
+                    pread(fd, pg, sizeof pg, off) != static_cast<ssize_t>(sizeof pg)) {
+                    records = i;
+                    break;
+                }
+                if (be32(pg) == 1) {
+                    first.resize(static_cast<size_t>(kPageSize));
+                    if (pread(fd, first.data(), first.size(), off + 4) !=
+                        static_cast<ssize_t>(first.size())) {
+                        first.clear();
+                    }
+                    break;
+                }
+            }
+            if (records <= 0) {
+                break;
+            }
+            const int64_t end = start + records * recordBytes;
+            at = (end + sector - 1) / sector * sector;
+        }
+    }
+    ::close(fd);
+    std::vector<unsigned char> page(static_cast<size_t>(kPageSize));
+    if (!readDatabaseBytes(path, 0, kPageSize, page.data())) {
+        return kOk; /* nothing to play it into; opening says what is wrong */
+    }
+    if (first.empty()) {
+        return be32(page.data() + 28) == originalPages ? kOk : kErrNotOurs;
+    }
+    const uint32_t was = be32(first.data() + 24), is = be32(page.data() + 24);
+    const bool same = std::memcmp(first.data(), page.data(), 24) == 0 &&
+                      std::memcmp(first.data() + 40, page.data() + 40, 52) == 0 &&
+                      std::memcmp(first.data() + 100, page.data() + 100, first.size() - 100) == 0;
+    return same && (is == was || is == was + 1) ? kOk : kErrNotOurs;
+}
+
 /* The page count the database header gives (bytes 28 to 31), read through
  * the connection's own file handle (see checkHeader); false when it cannot
  * be read. */
@@ -647,6 +753,10 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
      * A write-protected old file is replaced as it is, as is one of another
      * kind or a damaged one. */
     if (checkHeader(path) == kOk) {
+        if (journalBelongs(path) != kOk) {
+            discardTemp();
+            return kErrNotOurs;
+        }
         rc = openDb(path, SQLITE_OPEN_READWRITE, &old);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(old, 2000);
@@ -728,7 +838,10 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         r = f->loadState();
         if (r == kNeedsRecovery && attempt == 0) {
             f.reset();
-            r = rollBackJournal(path);
+            r = journalBelongs(path);
+            if (r == kOk) {
+                r = rollBackJournal(path);
+            }
             if (r != kOk) {
                 return r;
             }

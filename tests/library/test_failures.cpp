@@ -396,7 +396,7 @@ TEST(CreateOver, AFileAnotherProcessHasOpenForChangesIsRefused) {
         if (c.refused) {
             EXPECT_EQ(h, -2);
             EXPECT_RECORDED(-1, CFS_ORD_CREATE_FILE, -2);
-            EXPECT_EQ(slurp(path), before);
+            EXPECT_TRUE(slurp(path) == before) << "changed";
             EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
             EXPECT_EQ(other.letGo(), 0);
         } else {
@@ -515,8 +515,41 @@ TEST(Open, ToEditInADirectoryClosedToTheProcessIsRefused) {
         GTEST_SKIP() << "no unprivileged user can reach " << path;
     }
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(slurp(path), before);
+    EXPECT_TRUE(slurp(path) == before) << "changed";
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
+}
+
+} // namespace
+
+namespace {
+
+/* A writer is killed with a hot journal, and then another file of this
+ * library, intact and with its own history, is moved onto the name. The
+ * journal is not played into it: opening either way and creating over it
+ * are refused with -3, and neither the file nor the journal changes. Once
+ * the journal is gone the file opens as it was. */
+TEST(StaleJournal, IsNotPlayedIntoAnotherFileMovedOntoItsName) {
+    TempDir dir;
+    const std::string path = dir.file("f.cfs"), other = dir.file("g.cfs");
+    ASSERT_TRUE(leaveHotJournal(path));
+    int16_t g = committedFile(other);
+    ASSERT_GE(g, 0);
+    for (const char *comment : {"g1", "g2", "other file"}) {
+        ASSERT_EQ(cfs().setComment(g, comment), 0);
+        ASSERT_EQ(cfs().commit(g), 0);
+    }
+    ASSERT_EQ(cfs().close(g), 0);
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    const std::string file = slurp(path), journal = slurp(path + "-journal");
+    clearError();
+    EXPECT_EQ(cfs().open(path.c_str(), 0, 0), -3);
+    EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3);
+    EXPECT_EQ(createBasic(path), -3);
+    EXPECT_TRUE(slurp(path) == file) << "changed";
+    EXPECT_TRUE(slurp(path + "-journal") == journal) << "changed";
+    ASSERT_EQ(unlink((path + "-journal").c_str()), 0);
+    EXPECT_EQ(seen(path), (Seen{"other file", 1}));
 }
 
 } // namespace
