@@ -5,7 +5,12 @@
 // Reads numEl elements of one channel from element firstEl into one transfer
 // buffer, at most 32767, 16383 or 8191 elements a call by element size, and
 // returns them as a numEl x 1 column of doubles. A failed piece (a result
-// whose low 16 bits are 0) warns and the transfer goes on.
+// whose low 16 bits are 0) warns and the transfer goes on. A piece that
+// stored fewer elements than it asked for (a result from 1 to one less than
+// its count) makes one warning at the end, with how many of the requested
+// elements exist; the column is the same either way.
+#include <string>
+
 #include "commands/data/sample_types.h"
 #include "commands/data/transfer.h"
 #include "commands/handlers.h"
@@ -42,11 +47,24 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
 
     const int32_t size = type->size;
     char *buffer = data::transferBuffer(numEl * size);
+    bool cutShort = false;
+    int64_t exist = 0;
     data::forEachReadPiece(numEl, type->pieceLimit, [&](int32_t done, int32_t piece) {
         const int16_t stored = cfs::getChanData(handle, channel, dSect, data::advance(firstEl, done),
                                                 piece, buffer + done * size, (numEl - done) * size);
-        if (stored == 0) warn(data::kReadFailed);
+        if (stored == 0) {
+            warn(data::kReadFailed);
+        } else if (stored > 0 && stored < piece) {
+            cutShort = true;
+            exist += stored;
+        } else {
+            exist += piece;
+        }
     });
+    if (cutShort)
+        warn(("cfsGetChanData: only " + std::to_string(exist) + " of the " + std::to_string(numEl) +
+             " requested elements exist")
+                 .c_str());
     data::readColumn(outputs, *type, buffer, numEl);
 }
 

@@ -61,7 +61,9 @@
 %!test
 %! % A piece is failed when its result is 0: one warning for each failed
 %! % piece, the transfer goes on and all rows come back, the failed piece's
-%! % rows holding what the library left there. Other results are not judged.
+%! % rows holding what the library left there. A result from 1 to one less
+%! % than the piece's count is a short piece: one more warning at the end,
+%! % with the elements that exist (other results count as whole pieces).
 %! cfsrecorder ('reset');
 %! msg = 'An error has occurred during reading the channel data!';
 %! k = (0:69999)';
@@ -72,7 +74,10 @@
 %!   'failAt', 3, 0,   1, 65535:70000
 %!   'result', [0 0 0], [], 3, []
 %!   'result', [5 -7 1], [], 0, []
+%!   'result', [32767 100 0], [], 1, []
 %! };
+%! short = {{}, {}, {}, {}, {'cfsGetChanData: only 32773 of the 70000 requested elements exist'}, ...
+%!          {'cfsGetChanData: only 32867 of the 70000 requested elements exist'}};
 %! for i = 1:rows (cases)
 %!   [action, a, b, nwarn, zeroed] = cases{i,:};
 %!   cfsrecorder ('reset');
@@ -83,7 +88,7 @@
 %!   end
 %!   [value, warnings, err] = data_read ('cfsGetChanData', 1, 1, 1, 0, 70000, 2);
 %!   assert (err, '');
-%!   data_same (warnings, repmat ({msg}, 1, nwarn), sprintf ('case %d', i));
+%!   data_same (warnings, [repmat({msg}, 1, nwarn), short{i}], sprintf ('case %d', i));
 %!   assert (cfsrecorder ('count'), 3);
 %!   expected = data_pattern (2, k);
 %!   expected(zeroed) = 0;
@@ -91,12 +96,13 @@
 %! end
 
 %!test
-%! % A library that stores fewer elements than asked gives no message; the
-%! % rows it did not store read as 0.
+%! % A library that reports fewer elements stored than asked gets one
+%! % warning with how many exist; the rows it did not store read as 0.
 %! cfsrecorder ('reset');
 %! cfsrecorder ('data', typecast (int16 ([4 -5 6]), 'uint8'));
+%! cfsrecorder ('result', 20, 3);
 %! [value, warnings] = data_read ('cfsGetChanData', 1, 1, 1, 0, 5, 2);
-%! assert (isempty (warnings));
+%! data_same (warnings, {'cfsGetChanData: only 3 of the 5 requested elements exist'}, 'short');
 %! assert (value, [4; -5; 6; 0; 0]);
 
 %!test

@@ -64,3 +64,19 @@
 %!     delete (file);
 %!   end
 %! end_unwind_protect
+
+%!test
+%! % A read that runs past a channel's end: the elements that exist come
+%! % back, the rest of the column is 0, and one warning says how many exist.
+%! fx = e2e_fixture ();
+%! file = [tempname() '.cfs'];
+%! unwind_protect
+%!   e2e_write (file, fx);
+%!   h = tolvexan ('cfsOpenFile', file, 0, 0);
+%!   [value, warnings] = data_read ('cfsGetChanData', h, 2, 1, 995, 10, 5);
+%!   data_same (warnings, {'cfsGetChanData: only 5 of the 10 requested elements exist'}, 'short');
+%!   data_same (value, [fx.sections(1).data{3}(996:1000)'; zeros(5, 1)], 'short');
+%!   assert (tolvexan ('cfsCloseFile', h), 0);
+%! unwind_protect_cleanup
+%!   delete (file);
+%! end_unwind_protect
