@@ -6,6 +6,10 @@
 // pass (code 6 is written from the vector itself) and writes them in pieces
 // of 65528 bytes at consecutive offsets from startOffset. Returns the last
 // piece's result, sign-extended; 0 when there is nothing to write.
+// A write that would pass 2^31 - 1 bytes, which no data section holds, goes
+// to the library as its one piece that crosses that limit: the library
+// refuses it, and nothing of the write is kept.
+#include <cstdint>
 #include <string>
 
 #include "commands/data/sample_types.h"
@@ -60,8 +64,10 @@ void cfsWriteData(mxArray *outputs[], int count, const mxArray *inputs[]) {
         data::narrow(*type, values, converted, elements);
         source = static_cast<const char *>(converted);
     }
+    const int64_t room = startOffset >= 0 ? int64_t{INT32_MAX} - startOffset : int64_t{total};
     int16_t last = 0;
     data::forEachWritePiece(total, [&](int32_t done, int32_t bytes) {
+        if (total > room && (done + bytes <= room || done > room)) return;
         last = cfs::writeData(handle, dataSection, data::advance(startOffset, done), bytes,
                               source + done);
     });

@@ -103,6 +103,33 @@
 %! end
 
 %!test
+%! % A write that would pass 2^31 - 1 bytes reaches the library only as the
+%! % piece that crosses the limit, whose refusal is the result: nothing of it
+%! % is written. One that ends at the limit is written whole.
+%! cfsrecorder ('reset');
+%! top = 2^31 - 1;
+%! cases = {
+%!   top - 65538,  20000, top - 10,    65528
+%!   top - 131056, 20000, top,         28944
+%!   top - 100,    20000, top - 100,   65528
+%!   top,          1,     top,         8
+%!   top - 159999, 20000, top - 159999 + 131056, 28944
+%! };
+%! for i = 1:rows (cases)
+%!   [start, n, offset, bytes] = cases{i,:};
+%!   cfsrecorder ('reset');
+%!   cfsrecorder ('result', 5, -10);
+%!   r = run_cmd (1, 'cfsWriteData', 3, 0, start, 6, 1:n);
+%!   c = calls_of (5);
+%!   data_same (vertcat (c.args), [3 0 offset bytes], sprintf ('case %d', i));
+%!   data_same (r.outputs{1}, -10, sprintf ('case %d', i));
+%! end
+%! cfsrecorder ('reset');
+%! r = run_cmd (1, 'cfsWriteData', 3, 0, top - 160000, 6, 1:20000);
+%! data_same (numel (calls_of (5)), 3, 'ending at the limit');
+%! data_same (r.outputs{1}, 0, 'ending at the limit');
+
+%!test
 %! % More than one row: the row warning, before the data type is judged;
 %! % nothing is written or closed and no output is made.
 %! cfsrecorder ('reset');
@@ -181,13 +208,12 @@
 %! end
 
 %!test
-%! % Scalar arguments go to the library as full 32-bit values, offsets of
-%! % later pieces wrapping as signed 32-bit values; datatype is its low 16
-%! % bits, truncated.
+%! % Scalar arguments go to the library as full 32-bit values; datatype is
+%! % its low 16 bits, truncated.
 %! cfsrecorder ('reset');
-%! run_cmd (1, 'cfsWriteData', 2^32 + 3, -1, 2^31 - 8, 65538.9, zeros (1, 32768));
+%! run_cmd (1, 'cfsWriteData', 2^32 + 3, -1, 2^31 - 65537, 65538.9, zeros (1, 32768));
 %! c = calls_of (5);
-%! assert (vertcat (c.args), [3 -1 2^31-8 65528; 3 -1 -2^31+65520 8]);
+%! assert (vertcat (c.args), [3 -1 2^31-65537 65528; 3 -1 2^31-9 8]);
 
 %!test
 %! % Any input count but 6: the count warning and nothing else.
