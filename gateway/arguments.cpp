@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gateway/errors.h"
+#include "platform/text_cut.h"
 
 namespace tolvexan {
 
@@ -100,6 +101,8 @@ void copyText(const mxArray *text, char *buffer, std::size_t capacity) {
         std::memcpy(buffer, whole, take);
         mxFree(whole);
     }
+    // A text cut short ends at its last whole UTF-8 character.
+    if (take < elements) take = wholeCharacters(buffer, take);
     buffer[take] = '\0';
 }
 

@@ -58,7 +58,8 @@ private:
 };
 
 // Copies at most capacity - 1 characters of a character array (as many as
-// it has columns, in column order) and a terminating zero into buffer.
+// it has columns, in column order) and a terminating zero into buffer; a
+// text cut short there ends at its last whole UTF-8 character.
 void copyText(const mxArray *text, char *buffer, std::size_t capacity);
 
 // Scalar result: a new 1x1 real double in output slot `slot`.

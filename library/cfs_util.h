@@ -14,11 +14,14 @@
 #include <string>
 
 #include "library/cfs_file.h"
+#include "platform/text_cut.h"
 
 namespace tolvexan::cfslib {
 
 /* The text at p, read up to its zero or up to max bytes, whichever comes
- * first. Nothing past p + max is read. A null p is an empty text. */
+ * first; a text that fills the max bytes ends at its last whole UTF-8
+ * character. Nothing past p + max is read, so a text of exactly max bytes
+ * is taken as cut there. A null p is an empty text. */
 inline std::string fieldText(const char *p, size_t max) {
     if (p == nullptr) {
         return {};
@@ -27,13 +30,14 @@ inline std::string fieldText(const char *p, size_t max) {
     while (n < max && p[n] != '\0') {
         ++n;
     }
-    return std::string(p, n);
+    return std::string(p, n == max ? wholeCharacters(p, n) : n);
 }
 
 /* Writes text into a caller's buffer of cap bytes: at most cap - 1
- * characters, a terminating zero, and zeros to the end of the buffer. */
+ * bytes, cut at the last whole UTF-8 character, a terminating zero, and
+ * zeros to the end of the buffer. */
 inline void putText(char *dst, size_t cap, const std::string &text) {
-    size_t n = std::min(text.size(), cap - 1);
+    size_t n = text.size() < cap ? text.size() : wholeCharacters(text.data(), cap - 1);
     std::memcpy(dst, text.data(), n);
     std::memset(dst + n, 0, cap - n);
 }

@@ -2,8 +2,8 @@
 //
 // Calls operation 17 (get variable value) and returns the value read as data
 // type code varType (low 16 bits): a number for codes 2 to 6, a text for code
-// 7, cut to varSize characters when varSize is given (empty when it is
-// negative). Any other code returns nothing, silently, and calls nothing.
+// 7, cut to varSize bytes when varSize is given, at the last whole UTF-8
+// character (empty when it is negative). Any other code returns nothing, silently, and calls nothing.
 // The result of the operation is not used.
 //
 // The receiving area holds the longest value any variable can have (a text
@@ -17,6 +17,7 @@
 #include "commands/handlers.h"
 #include "gateway/arguments.h"
 #include "platform/cfs_library.h"
+#include "platform/text_cut.h"
 
 namespace tolvexan {
 
@@ -60,7 +61,10 @@ void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
         case 5: setScalar(outputs, 0, valueIn<float>(area)); break;
         case 6: setScalar(outputs, 0, valueIn<double>(area)); break;
         default:
-            if (cut) area[varSize < 0 ? 0 : varSize] = '\0';
+            // A text longer than varSize ends at its last whole UTF-8 character.
+            if (cut && varSize < 0) area[0] = '\0';
+            if (cut && varSize >= 0 && std::strlen(area) > static_cast<std::size_t>(varSize))
+                area[wholeCharacters(area, static_cast<std::size_t>(varSize))] = '\0';
             setText(outputs, 0, area);
             break;
     }

@@ -416,8 +416,8 @@ private:
         for (int32_t i = 0; i < count; ++i) {
             Var v;
             const CfsVarDesc &d = p[i];
-            v.description.assign(d.description, strnlen(d.description, 20));
-            v.units.assign(d.units, strnlen(d.units, 8));
+            v.description = keptText(d.description, sizeof d.description, 20);
+            v.units = keptText(d.units, sizeof d.units, 8);
             v.type = d.varType;
             v.size = d.varSize;
             vars.push_back(v);

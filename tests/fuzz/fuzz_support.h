@@ -284,20 +284,42 @@ private:
 /* A text handed to the library in an allocation of exactly its bytes, so
  * that reading past it is caught: either zero-terminated, or without a zero
  * when it is at least as long as the field the library cuts it to. */
+/* What the library keeps of a text of `size` bytes at p: up to the first
+ * zero, at most max bytes; a text that fills the max bytes loses a UTF-8
+ * character left incomplete at its end (a lead byte of 0xC2 to 0xF4 with
+ * fewer continuation bytes after it than its width). */
+inline std::string keptText(const char *p, size_t size, size_t max) {
+    size_t n = 0;
+    while (n < max && n < size && p[n] != '\0') {
+        ++n;
+    }
+    if (n == max) {
+        auto byteAt = [p](size_t i) { return static_cast<uint8_t>(p[i]); };
+        size_t start = n;
+        while (start > 0 && n - start < 3 && (byteAt(start - 1) & 0xC0) == 0x80) {
+            --start;
+        }
+        if (start > 0) {
+            const uint8_t lead = byteAt(start - 1);
+            const size_t width = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+            if (width > n - start + 1) {
+                n = start - 1;
+            }
+        }
+    }
+    return std::string(p, n);
+}
+
 struct Text {
     bool null = false;
     std::vector<char> bytes; /* what is handed over, terminator included */
     const char *get() const { return null ? nullptr : stored_; }
-    /* What the library keeps: up to the first zero, at most max bytes. */
+    /* What the library keeps of it, as keptText gives it. */
     std::string kept(size_t max) const {
-        if (null) {
-            return {};
-        }
-        size_t n = 0;
-        while (n < max && n < bytes.size() && bytes[n] != '\0') {
-            ++n;
-        }
-        return std::string(bytes.data(), n);
+        return null ? std::string() : keptText(bytes.data(), bytes.size(), max);
     }
     void seal() {
         if (!null) {
