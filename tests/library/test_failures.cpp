@@ -553,3 +553,48 @@ TEST(StaleJournal, IsNotPlayedIntoAnotherFileMovedOntoItsName) {
 }
 
 } // namespace
+
+namespace {
+
+/* A process that creates, writes and closes the same file over and over is
+ * killed at moments spread over its loop. Each time the file opens with a
+ * committed state (the first file, a created one, or a closed one), and
+ * once it has been opened no temporary is left beside it. */
+TEST(Crash, CreationsKilledAtAnyMomentLeaveACommittedFileAndNothingElse) {
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    ASSERT_EQ(cfs().close(committedFile(path)), 0);
+    const std::vector<unsigned char> bytes = pattern(3 << 20, 6);
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t child = fork();
+        if (child == 0) {
+            for (;;) {
+                int16_t h = createBasic(path);
+                writeAll(h, 0, 0, bytes);
+                cfs().insertDS(h, 0, 0);
+                cfs().setComment(h, "closed");
+                cfs().close(h);
+            }
+        }
+        ASSERT_GT(child, 0);
+        usleep(static_cast<useconds_t>(5000 + (round * 7919) % 60000));
+        kill(child, SIGKILL);
+        int status;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const Seen s = seen(path);
+        EXPECT_TRUE(s == (Seen{"committed", 1}) || s == (Seen{"basic", 0}) ||
+                    s == (Seen{"closed", 1}))
+            << s;
+        /* A journal whose header SQLite has zeroed is never played back,
+         * and the next writer reuses it. */
+        std::vector<std::string> left = dir.entries();
+        if (left.size() == 2 && left[1] == "f.cfs-journal" &&
+            slurp(path + "-journal").compare(0, 8, std::string(8, '\0')) == 0) {
+            left.pop_back();
+        }
+        EXPECT_EQ(left, std::vector<std::string>{"f.cfs"});
+    }
+}
+
+} // namespace
