@@ -37,7 +37,11 @@ namespace tolvexan::cfslib {
  *   lost: the work stays in the open transaction, and a later commit can
  *   make it durable.
  * Close cannot keep work: when its final commit fails in either way, it
- * answers -4 and the work since the last commit is gone. */
+ * answers -4 and the work since the last commit is gone.
+ * Opening and creating answer -2 when the file cannot be changed now: held
+ * for changes by another process (create too), or, opening to edit, when
+ * a change could not be made (no journal can be made beside the file); and
+ * -3 when a hot journal beside the file belongs to another file. */
 constexpr int16_t kOk = 0;
 constexpr int16_t kErrNoHandle = -1;
 constexpr int16_t kErrCannotOpen = -2;

@@ -82,6 +82,19 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
 #define CFS_CHAN_NAME_LEN 22
 #define CFS_CHAN_UNITS_LEN 10
 
+/* Failures of an open file in the project's own library (its codes are in
+ * library/cfs_file.h), as a caller tells them apart:
+ * -4 from a change, commit or close: the storage failed and the work since
+ *    the last commit is lost; every later operation on the handle answers
+ *    -4 until it is closed (close too), and the file keeps its last
+ *    committed state. Operation 25 names the operation that lost it.
+ * -2 from a change, commit or close: another process held the file past the
+ *    wait; nothing is lost, and a later commit can make the work durable.
+ * -2 from open or create: the file cannot be opened for changes now (held
+ *    by another process, or changes could not be made durable), or not at
+ *    all; -3: not a file of this library, damaged, or a journal beside it
+ *    that belongs to another file. */
+
 /* Signatures, one per ordinal. */
 typedef int16_t(CFS_CALL *CfsCreateFileFn)(const char *name, const char *comment, int32_t blockSize,
                                            int32_t channels, const CfsVarDesc *fileVars,
