@@ -45,8 +45,9 @@
 %   element"; a missing one "<command>: <name> is missing".
 %
 %   Texts. A text input is a character row; one that is longer than the
-%   limit given is cut to it without a message. Anything else raises the
-%   error "<command>: <name> must be a character array".
+%   limit given (in bytes) is cut to it without a message, at the last whole
+%   UTF-8 character that fits. Anything else raises the error "<command>:
+%   <name> must be a character array".
 %
 %   Numbering.
 %     channels         from 0 to channels - 1
@@ -357,7 +358,10 @@
 %     datatype     16 bits: the stored data type code, 2 to 6
 %                  (DATA TYPE CODES for the conversion)
 %     data         a real double row (1 x N; an empty one writes nothing)
-%     r            the result of the last piece; 0 when nothing is written
+%     r            the result of the last piece; 0 when nothing is written.
+%                  A write whose end would pass 2^31 - 1 bytes goes to the
+%                  library only as the piece that crosses that limit, so it
+%                  is refused (-10) and nothing of it is written
 %     Errors: "cfsWriteData: file closed - datatype not supported" for a
 %     datatype other than 2 to 6, after closing the file (when h is 0 or
 %     more in 16 bits); "cfsWriteData: data must be a real double array";
@@ -381,7 +385,9 @@
 %     Elements past the channel's points, or past the section's bytes, come
 %     back as 0. A piece of which the library delivers nothing warns "An
 %     error has occurred during reading the channel data!" and stays 0; the
-%     read goes on.
+%     read goes on. When a piece delivers fewer elements than it asked for,
+%     one more warning at the end says "cfsGetChanData: only <k> of the <n>
+%     requested elements exist".
 %     Errors: "Unrecognised or unsupported data type, file closed" for a
 %     datatype other than 2 to 6, after closing the file; "cfsGetChanData:
 %     numEl must be from 1 to <n> for datatype <code>". Prints
