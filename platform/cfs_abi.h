@@ -88,8 +88,9 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
  *    the last commit is lost; every later operation on the handle answers
  *    -4 until it is closed (close too), and the file keeps its last
  *    committed state. Operation 25 names the operation that lost it.
- * -2 from a change, commit or close: another process held the file past the
- *    wait; nothing is lost, and a later commit can make the work durable.
+ * -2 from a commit, or from any operation on the handle after a commit:
+ *    another process held the file past the wait; nothing is lost, and a
+ *    later commit can make the work durable.
  * -2 from open or create: the file cannot be opened for changes now (held
  *    by another process, or changes could not be made durable), or not at
  *    all; -3: not a file of this library, damaged, or a journal beside it
