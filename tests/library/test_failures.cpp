@@ -586,11 +586,15 @@ TEST(Crash, CreationsKilledAtAnyMomentLeaveACommittedFileAndNothingElse) {
         EXPECT_TRUE(s == (Seen{"committed", 1}) || s == (Seen{"basic", 0}) ||
                     s == (Seen{"closed", 1}))
             << s;
-        /* A journal whose header SQLite has zeroed is never played back,
-         * and the next writer reuses it. */
+        /* A journal that is empty (the kill came between making it and
+         * writing its header) or whose header SQLite has zeroed is never
+         * played back, and the next writer reuses it. */
         std::vector<std::string> left = dir.entries();
-        if (left.size() == 2 && left[1] == "f.cfs-journal" &&
-            slurp(path + "-journal").compare(0, 8, std::string(8, '\0')) == 0) {
+        const auto neverPlayed = [&] {
+            const std::string journal = slurp(path + "-journal");
+            return journal.empty() || journal.compare(0, 8, std::string(8, '\0')) == 0;
+        };
+        if (left.size() == 2 && left[1] == "f.cfs-journal" && neverPlayed()) {
             left.pop_back();
         }
         EXPECT_EQ(left, std::vector<std::string>{"f.cfs"});
