@@ -115,5 +115,5 @@ function d = cfsread (file, varargin)
                          'vars', {}, 'channels', {}, 'data', {}, 'time', {});
     d.sections = reshape (d.sections, 1, 0);
   end
-  cfs_check_record ('read', file);
+  cfs_check_record ('read', 'read', file);
 end

@@ -1,10 +1,10 @@
-function cfs_check_record (doing, file)
-  % Raises the library's recorded refusal, if there is one, as an error:
-  % the commands that fill outputs through the library report nothing
-  % themselves, so a failed description or value would otherwise read as
-  % zeros or empty texts.
+function cfs_check_record (id, doing, file)
+  % Raises the library's recorded refusal, if there is one, as the error
+  % tolvexan:<id>: the commands that fill outputs or set descriptions
+  % through the library report nothing themselves, so a refusal would
+  % otherwise pass for zeros, empty texts or a change made.
   [recorded, ~, ~, code] = tolvexan ('cfsFileError');
   if (recorded)
-    cfs_fail ('read', doing, file, code);
+    cfs_fail (id, doing, file, code);
   end
 end

@@ -55,5 +55,5 @@ function info = cfs_info_read (h, file, sections, channels)
 
   sections = cfs_pick (sections, {}, nsec, 'data section', file);
   info.sections = cfs_read_sections (h, sections, pick - 1, [sv{3, :}], [sv{4, :}]);
-  cfs_check_record ('read', file);
+  cfs_check_record ('read', 'read', file);
 end

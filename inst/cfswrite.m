@@ -1,0 +1,162 @@
+function cfswrite (file, d, varargin)
+  % CFSWRITE  Write a CFS data file from a struct, or from sweeps.
+  %
+  %   cfswrite(file, d)
+  %   cfswrite(file, d, 'append', true)
+  %   cfswrite(file, sweeps, 'names', names, 'yUnits', units, 'interval', dt, ...
+  %            'dataType', type)
+  %
+  %   d has the shape that cfsread returns, and cfsread(file) then returns
+  %   it again: after cfswrite(f2, cfsread(f1)), cfsread(f2) equals
+  %   cfsread(f1) in every field but the creation date and time. Only
+  %   these fields are needed:
+  %     channels(k)        name, yUnits, xUnits, dataType (a code, 2 to 6,
+  %                        or a class name: 'int16', 'uint16', 'int32',
+  %                        'single', 'double')
+  %     sections(s).data   a cell with one vector per channel, in
+  %                        physical units; channels may differ in length,
+  %                        and so may sections
+  %   and for each channel's x axis sections(s).time (a cell of evenly
+  %   spaced times: the first gives xOffset, the step xScale) or the
+  %   sample interval (option 'interval'; 1 when neither is given).
+  %   Every other field takes a default: comment '', dataKind 0, spacing
+  %   the element size, other 0, flags 0 (or flagNumbers), fileVars(k)
+  %   and sectionVars(k) (description, units, type 2 to 7, size) with
+  %   fileVars(k).value and sections(s).vars{k}; a variable's type
+  %   defaults to 7 for a text and 6 for a number. Fields that cfsread
+  %   returns are kept: sections(s).channels(k) with yScale, yOffset,
+  %   xScale, xOffset and startOffset, sections(s).bytes, and d.raw (true:
+  %   data holds stored values, not physical ones).
+  %
+  %   For integer storage (int16, uint16, int32) values are rounded to the
+  %   nearest stored value and saturated at the ends of its range. Where a
+  %   section's channel gives no yScale and yOffset, they are chosen from
+  %   the data: the smallest value is stored as the type's smallest and
+  %   the largest as its largest, and every value reads back within half
+  %   a step (yScale / 2). NaN cannot be stored as an integer and is an
+  %   error. Scales, offsets and x steps are kept as single-precision
+  %   values, as the file stores them. The writer lays the channels out
+  %   inside each section, one after another, unless startOffset is given
+  %   for every channel.
+  %
+  %   The file is written under a temporary name beside the target and
+  %   moved into place only when complete: after an error nothing
+  %   half-written is left, and an existing file at the target is
+  %   unchanged.
+  %
+  %   'append', true adds d's sections to the existing file, whose
+  %   channels (name, units, data type, spacing) and section variables
+  %   must be those of d; its file variables and comment stay as they are.
+  %
+  %   Short form: sweeps is a cell array with one entry per section, each
+  %   a matrix with one column per channel or a cell of one vector per
+  %   channel. Options: 'names' (a cell of channel names; default
+  %   'Channel 1', ...), 'yUnits' and 'xUnits' (a text for all channels or
+  %   a cell with one per channel; xUnits default 's'), 'interval' (the
+  %   sample interval, for all or one per channel), 'dataType' (a code or
+  %   class name, for all or one per channel; default 'double') and
+  %   'comment'.
+  %
+  %   Errors have identifiers tolvexan:...: tolvexan:badArgument,
+  %   tolvexan:badOption, tolvexan:badStruct (a field that cannot be
+  %   written), tolvexan:badData (NaN for integer storage), tolvexan:create
+  %   and tolvexan:open (the library refused the file), tolvexan:write,
+  %   tolvexan:mismatch (append to a file with other channels).
+  %
+  %   Example:
+  %     t = (0:999)' / 1e4;
+  %     sweeps = {[sin(2*pi*50*t), cos(2*pi*50*t)], [t, -t]};
+  %     cfswrite('two.cfs', sweeps, 'names', {'Voltage', 'Current'}, ...
+  %              'yUnits', {'mV', 'pA'}, 'interval', 1e-4, 'dataType', 'int16');
+  %     d = cfsread('two.cfs');
+  %     d.channels(2).name, d.sections(1).data{2}(1:3)
+  %
+  %   See also CFSREAD, CFSINFO.
+  if (nargin < 2)
+    error ('tolvexan:badArgument', 'usage: cfswrite (file, d, name, value, ...)');
+  end
+  if (~ (ischar (file) && isrow (file)))
+    error ('tolvexan:badArgument', 'cfswrite: the file name must be a character row');
+  end
+  opts = cfs_options (varargin, struct ('append', false, 'interval', [], 'names', {{}}, ...
+                                        'yUnits', {{}}, 'xUnits', {{}}, 'dataType', 'double', ...
+                                        'comment', ''), 'cfswrite');
+  if (~ ((islogical (opts.append) || isnumeric (opts.append)) && isscalar (opts.append)))
+    error ('tolvexan:badOption', 'cfswrite: append must be true or false');
+  end
+  append = logical (opts.append);
+  if (iscell (d))
+    d = cfs_short_form (d, opts, file);
+  end
+
+  existing = [];
+  if (append)
+    h = cfs_open (file, 0);
+    closer = onCleanup (@() cfs_close (h));
+    existing = cfs_info_read (h, file, zeros (1, 0), ':');
+    clear closer;
+    d = cfs_fit_existing (d, existing, file);
+  end
+  plan = cfs_write_plan (d, opts.interval, file);
+
+  [folder, name, ext] = fileparts (file);
+  [~, token] = fileparts (tempname ());
+  temp = fullfile (folder, sprintf ('.%s%s.%s.part', name, ext, token));
+  % One guard for every path out: it closes what is open and deletes
+  % what is not in place, as the state says.
+  state = containers.Map ();
+  state('h') = -1;
+  state('placed') = false;
+  guard = onCleanup (@() cfs_abandon (temp, state));
+  if (append)
+    [ok, msg] = copyfile (file, temp);
+    if (~ ok)
+      cfs_fail ('write', 'append to', file, sprintf ('it could not be copied (%s)', msg));
+    end
+    h = tolvexan ('cfsOpenFile', temp, 1, 0);
+    state('h') = h;
+    if (h < 0)
+      cfs_fail ('open', 'append to', file, h);
+    end
+    [~, ~, ~, ~] = tolvexan ('cfsFileError');
+    for v = 1:numel (existing.sectionVars)
+      p = existing.sectionVars(v);
+      tolvexan ('cfsSetVarDesc', 0, v - 1, 1, p.size, p.type, p.units, p.description);
+    end
+  else
+    for v = 1:numel (plan.fileVars)
+      p = plan.fileVars(v);
+      tolvexan ('cfsSetVarDesc', 0, v, 0, p.size, p.type, p.units, p.description);
+    end
+    for v = 1:numel (plan.sectionVars)
+      p = plan.sectionVars(v);
+      tolvexan ('cfsSetVarDesc', 0, v - 1, 1, p.size, p.type, p.units, p.description);
+    end
+    h = tolvexan ('cfsCreateCFSFile', temp, plan.comment, 1024, numel (plan.channels), ...
+                  numel (plan.fileVars) + 1, numel (plan.sectionVars));
+    state('h') = h;
+    if (h < 0)
+      cfs_fail ('create', 'create', file, h);
+    end
+    [~, ~, ~, ~] = tolvexan ('cfsFileError');
+    for k = 1:numel (plan.channels)
+      c = plan.channels(k);
+      tolvexan ('cfsSetFileChan', h, k - 1, c.name, c.yUnits, c.xUnits, c.dataType, ...
+                c.dataKind, c.spacing, c.other);
+    end
+    for v = 1:numel (plan.fileVars)
+      tolvexan ('cfsSetVarVal', h, v, 0, 0, plan.fileVars(v).value);
+    end
+    cfs_check_record ('write', 'describe the channels and variables of', file);
+  end
+
+  cfs_write_sections (h, plan, file);
+
+  r = tolvexan ('cfsCloseFile', h);
+  state('h') = -1;
+  if (r < 0)
+    cfs_fail ('write', 'write', file, r);
+  end
+  cfs_place (temp, file);
+  state('placed') = true;
+end

@@ -1,0 +1,17 @@
+function cfs_abandon (temp, state)
+  % Runs when cfswrite leaves, on every path: the file that it did not
+  % close (state('h'), -1 when none is open) is closed, and a temporary
+  % file that it did not move into place (state('placed')) is deleted with
+  % the library's journal beside it, so that nothing half-written is left.
+  h = state('h');
+  if (h >= 0)
+    cfs_close (h);
+  end
+  if (~ state('placed'))
+    for f = {temp, [temp '-journal']}
+      if (exist (f{1}, 'file') == 2)
+        delete (f{1});
+      end
+    end
+  end
+end

@@ -1,0 +1,60 @@
+function chan = cfs_layout (chan, channels, bytes, s, bad)
+  % Where each channel's elements lie in data section s: element i of
+  % channel k at chan(k).startOffset + i * spacing. Offsets that the struct
+  % gives for every channel are kept, once checked against the section's
+  % size and against each other; otherwise the channels follow one another
+  % in order, each taking (points - 1) * spacing + element size bytes.
+  nch = numel (chan);
+  sizes = zeros (1, nch);
+  for k = 1:nch
+    sizes(k) = cfs_types (channels(k).dataType).size;
+  end
+  spacing = [channels.spacing];
+  points = zeros (1, nch);
+  for k = 1:nch
+    points(k) = numel (chan(k).data);
+  end
+  extent = (points > 0) .* ((points - 1) .* spacing + sizes);
+  given = true;
+  for k = 1:nch
+    o = chan(k).startOffset;
+    given = given && isnumeric (o) && isscalar (o) && isreal (o) && o == fix (o) && o >= 0;
+  end
+  if (given && nch > 0)
+    starts = zeros (1, nch);
+    for k = 1:nch
+      starts(k) = double (chan(k).startOffset);
+    end
+  else
+    starts = [0, cumsum(extent(1:end - 1))];
+  end
+  ends = starts + extent;
+  if (any (ends > 2^31 - 1))
+    bad ('data section %d would pass 2^31 - 1 bytes', s);
+  end
+  if (bytes > 0 && any (ends > bytes))
+    bad ('data section %d has %d bytes, but its channels need %d', s, bytes, max (ends));
+  end
+  % Two channels may share bytes only by interleaving: the same spacing,
+  % and elements at different places inside it.
+  for k = 1:nch
+    for j = k + 1:nch
+      if (extent(k) == 0 || extent(j) == 0 || ends(k) <= starts(j) || ends(j) <= starts(k))
+        continue;
+      end
+      ok = spacing(k) == spacing(j);
+      if (ok)
+        rk = mod (starts(k), spacing(k));
+        rj = mod (starts(j), spacing(k));
+        ok = rk + sizes(k) <= rj || rj + sizes(j) <= rk;
+        ok = ok && max (rk + sizes(k), rj + sizes(j)) <= spacing(k);
+      end
+      if (~ ok)
+        bad ('channels %d and %d overlap in data section %d', k - 1, j - 1, s);
+      end
+    end
+  end
+  for k = 1:nch
+    chan(k).startOffset = starts(k);
+  end
+end

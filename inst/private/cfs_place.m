@@ -1,0 +1,13 @@
+function cfs_place (temp, file)
+  % Moves the finished temporary file onto the target in one step; an
+  % existing file there is replaced only now.
+  if (exist ('OCTAVE_VERSION', 'builtin'))
+    [err, msg] = rename (temp, file);
+    ok = err == 0;
+  else
+    [ok, msg] = movefile (temp, file, 'f');
+  end
+  if (~ ok)
+    cfs_fail ('write', 'write', file, sprintf ('the finished file could not be moved into place (%s)', msg));
+  end
+end

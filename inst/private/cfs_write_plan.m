@@ -1,0 +1,300 @@
+function plan = cfs_write_plan (d, interval, file)
+  % Checks the struct that cfswrite was given and fills in every default,
+  % so that writing itself only hands values to the module. Nothing is
+  % converted here but the small things; the samples stay where they are.
+  %
+  % plan.comment; plan.channels(k): name, yUnits, xUnits, dataType,
+  % dataKind, spacing, other; plan.fileVars(v) and plan.sectionVars(v):
+  % description, units, type, size (and value for file variables);
+  % plan.sections(s): flags, bytes, vars, and chan(k): data, yScale,
+  % yOffset, xScale, xOffset, startOffset; plan.raw.
+  bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
+                           file, varargin{2:end});
+  if (~ (isstruct (d) && isscalar (d)))
+    bad ('the data must be a scalar struct (as cfsread returns) or a cell array of sweeps');
+  end
+  plan.comment = text_field (d, 'comment', '', 72, 'the comment', bad);
+  plan.raw = isfield (d, 'raw') && isscalar (d.raw) && logical (d.raw);
+
+  if (~ isfield (d, 'channels') || ~ (isstruct (d.channels) || isempty (d.channels)))
+    bad ('it needs channels(k) with name, yUnits, xUnits and dataType');
+  end
+  chans = d.channels;
+  nch = numel (chans);
+  if (nch > 0)
+    for f = {'name', 'yUnits', 'xUnits', 'dataType'}
+      if (~ isfield (chans, f{1}))
+        bad ('channels(k) needs the field %s', f{1});
+      end
+    end
+  end
+  plan.channels = struct ('name', cell (1, nch), 'yUnits', [], 'xUnits', [], 'dataType', [], ...
+                          'dataKind', [], 'spacing', [], 'other', []);
+  types = zeros (1, nch);
+  for k = 1:nch
+    c = chans(k);
+    what = sprintf ('channel %d', k - 1);
+    p.name = text_field (c, 'name', '', 20, [what ' name'], bad);
+    p.yUnits = text_field (c, 'yUnits', '', 8, [what ' yUnits'], bad);
+    p.xUnits = text_field (c, 'xUnits', '', 8, [what ' xUnits'], bad);
+    p.dataType = type_code (c.dataType, 2:6, what, bad);
+    t = cfs_types (p.dataType);
+    p.dataKind = int_field (c, 'dataKind', 0, -128, 127, [what ' dataKind'], bad);
+    p.spacing = int_field (c, 'spacing', t.size, t.size, 32767, [what ' spacing'], bad);
+    p.other = int_field (c, 'other', 0, -32768, 32767, [what ' other'], bad);
+    plan.channels(k) = p;
+    types(k) = p.dataType;
+  end
+
+  % File variable 0 is the writer's stamp: the struct's fileVars(k) is file
+  % variable k.
+  fv = struct_field (d, 'fileVars');
+  plan.fileVars = struct ('description', cell (1, numel (fv)), 'units', [], 'type', [], ...
+                          'size', [], 'value', []);
+  for v = 1:numel (fv)
+    what = sprintf ('file variable %d', v);
+    if (~ isfield (fv, 'value'))
+      bad ('fileVars(k) needs the field value');
+    end
+    plan.fileVars(v) = var_plan (fv(v), {fv(v).value}, what, bad);
+    plan.fileVars(v).value = var_value (fv(v).value, plan.fileVars(v), what, bad);
+  end
+  if (numel (fv) > 99)
+    bad ('at most 99 file variables can be written');
+  end
+
+  secs = struct_field (d, 'sections');
+  ns = numel (secs);
+  sv = struct_field (d, 'sectionVars');
+  nsv = numel (sv);
+  if (nsv > 100)
+    bad ('at most 100 section variables can be written');
+  end
+  if (nsv > 0 && ~ isfield (secs, 'vars'))
+    bad ('sections(s) needs the field vars, one value for each section variable');
+  end
+  plan.sectionVars = struct ('description', cell (1, nsv), 'units', [], 'type', [], 'size', []);
+  for v = 1:nsv
+    values = cell (1, ns);
+    for s = 1:ns
+      if (~ iscell (secs(s).vars) || numel (secs(s).vars) ~= nsv)
+        bad ('sections(%d).vars must be a cell of %d values', s, nsv);
+      end
+      values{s} = secs(s).vars{v};
+    end
+    p = var_plan (sv(v), values, sprintf ('section variable %d', v - 1), bad);
+    plan.sectionVars(v) = rmfield (p, 'value');
+  end
+
+  if (ns > 0 && nch > 0 && ~ isfield (secs, 'data'))
+    bad ('sections(s) needs the field data, a cell of one column per channel');
+  end
+  if (isempty (interval))
+    interval = 1;
+  end
+  if (~ (isnumeric (interval) && isreal (interval) && any (numel (interval) == [1 nch]) ...
+         && all (isfinite (interval(:)))))
+    bad ('the sample interval must be one finite number, or one per channel');
+  end
+  interval = double (interval) .* ones (1, nch);
+  plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
+  for s = 1:ns
+    sec = secs(s);
+    p = struct ('flags', 0, 'bytes', 0, 'vars', {{}}, 'chan', []);
+    if (isfield (sec, 'flags') && ~ isempty (sec.flags))
+      p.flags = int_field (sec, 'flags', 0, 0, 65535, sprintf ('sections(%d).flags', s), bad);
+    elseif (isfield (sec, 'flagNumbers') && ~ isempty (sec.flagNumbers))
+      n = sec.flagNumbers;
+      if (~ (isnumeric (n) && all (n(:) == fix (n(:)) & n(:) >= 0 & n(:) <= 15)))
+        bad ('sections(%d).flagNumbers must be flag numbers from 0 to 15', s);
+      end
+      p.flags = sum (2 .^ unique (double (n(:))));
+    end
+    if (nsv > 0)
+      for v = 1:nsv
+        p.vars{v} = var_value (sec.vars{v}, plan.sectionVars(v), ...
+                               sprintf ('section %d variable %d', s, v - 1), bad);
+      end
+    end
+    if (nch > 0 && ~ (iscell (sec.data) && numel (sec.data) == nch))
+      bad ('sections(%d).data must be a cell of %d columns, one per channel', s, nch);
+    end
+    times = {};
+    if (isfield (sec, 'time') && iscell (sec.time) && ~ isempty (sec.time))
+      if (numel (sec.time) ~= nch)
+        bad ('sections(%d).time must be a cell of %d rows or columns, one per channel', s, nch);
+      end
+      times = sec.time;
+    end
+    given = struct ();
+    if (isfield (sec, 'channels') && isstruct (sec.channels) && ~ isempty (sec.channels))
+      if (numel (sec.channels) ~= nch)
+        bad ('sections(%d).channels must have %d entries, one per channel', s, nch);
+      end
+      given = sec.channels;
+    end
+    chan = struct ('data', cell (1, nch), 'yScale', [], 'yOffset', [], 'xScale', [], ...
+                   'xOffset', [], 'startOffset', []);
+    for k = 1:nch
+      what = sprintf ('channel %d of sections(%d)', k - 1, s);
+      x = sec.data{k};
+      if (~ ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x))))
+        bad ('%s must be a real vector', what);
+      end
+      q.data = x;
+      t = cfs_types (types(k));
+      if (has (given, k, 'yScale') && has (given, k, 'yOffset'))
+        q.yScale = double (single (given(k).yScale));
+        q.yOffset = double (single (given(k).yOffset));
+      elseif (t.integer && ~ plan.raw)
+        [q.yScale, q.yOffset] = cfs_auto_scale (x, t);
+      else
+        q.yScale = 1;
+        q.yOffset = 0;
+      end
+      if (~ (isfinite (q.yScale) && q.yScale ~= 0 && isfinite (q.yOffset)) && ~ plan.raw)
+        bad ('%s needs a finite yScale other than 0 and a finite yOffset', what);
+      end
+      if (has (given, k, 'xScale') && has (given, k, 'xOffset'))
+        q.xScale = double (single (given(k).xScale));
+        q.xOffset = double (single (given(k).xOffset));
+      elseif (~ isempty (times) && ~ isempty (times{k}))
+        if (numel (times{k}) ~= numel (x))
+          bad ('%s has %d samples but %d times', what, numel (x), numel (times{k}));
+        end
+        [q.xScale, q.xOffset] = cfs_x_scale (times{k}, interval(k), what, bad);
+      else
+        q.xScale = double (single (interval(k)));
+        q.xOffset = 0;
+      end
+      q.startOffset = [];
+      if (has (given, k, 'startOffset'))
+        q.startOffset = given(k).startOffset;
+      end
+      chan(k) = q;
+    end
+    if (isfield (sec, 'bytes') && ~ isempty (sec.bytes))
+      p.bytes = int_field (sec, 'bytes', 0, 0, 2^31 - 1, sprintf ('sections(%d).bytes', s), bad);
+    end
+    p.chan = cfs_layout (chan, plan.channels, p.bytes, s, bad);
+    plan.sections(s) = p;
+  end
+end
+
+function tf = has (given, k, name)
+  tf = isfield (given, name) && ~ isempty (given(k).(name));
+end
+
+function s = struct_field (d, name)
+  s = struct ([]);
+  if (isfield (d, name) && ~ isempty (d.(name)))
+    s = d.(name);
+    if (~ isstruct (s))
+      error ('tolvexan:badStruct', 'the field %s must be a struct array', name);
+    end
+  end
+end
+
+function v = text_field (s, name, default, most, what, bad)
+  v = default;
+  if (isfield (s, name) && ~ isempty (s.(name)))
+    v = s.(name);
+  end
+  if (~ (ischar (v) && (isrow (v) || isempty (v))))
+    bad ('%s must be a text', what);
+  end
+  if (numel (v) > most)
+    bad ('%s ''%s'' is longer than %d characters', what, v, most);
+  end
+  v = reshape (v, 1, []);
+end
+
+function v = int_field (s, name, default, lo, hi, what, bad)
+  v = default;
+  if (isfield (s, name) && ~ isempty (s.(name)))
+    v = s.(name);
+  end
+  if (~ (isnumeric (v) && isscalar (v) && isreal (v) && v == fix (v) && v >= lo && v <= hi))
+    bad ('%s must be a whole number from %d to %d', what, lo, hi);
+  end
+  v = double (v);
+end
+
+function code = type_code (v, allowed, what, bad)
+  % A data type code, or the name of its class.
+  names = {'', 'int16', 'uint16', 'int32', 'single', 'double', 'char'};
+  if (ischar (v))
+    code = find (strcmp (names, v), 1);
+    if (isempty (code))
+      code = 0;
+    end
+  elseif (isnumeric (v) && isscalar (v))
+    code = double (v);
+  else
+    code = 0;
+  end
+  if (~ any (code == allowed))
+    bad ('%s has data type %s; it must be one of %s (or its class name)', what, ...
+         disp_value (v), mat2str (allowed));
+  end
+end
+
+function t = disp_value (v)
+  if (ischar (v))
+    t = ['''' v ''''];
+  elseif (isnumeric (v) && isscalar (v))
+    t = num2str (v);
+  else
+    t = ['a ' class(v)];
+  end
+end
+
+function p = var_plan (v, values, what, bad)
+  % The description of a variable; its type defaults from its values (text
+  % 7, numbers 6) and a text's size from the longest value.
+  p.description = text_field (v, 'description', '', 20, [what ' description'], bad);
+  p.units = text_field (v, 'units', '', 8, [what ' units'], bad);
+  if (isfield (v, 'type') && ~ isempty (v.type))
+    p.type = type_code (v.type, 2:7, what, bad);
+  elseif (~ isempty (values) && ischar (values{1}))
+    p.type = 7;
+  else
+    p.type = 6;
+  end
+  widths = [0 2 2 4 4 8 0];
+  if (isfield (v, 'size') && ~ isempty (v.size))
+    p.size = int_field (v, 'size', 0, -32768, 32767, [what ' size'], bad);
+  elseif (p.type == 7)
+    p.size = max ([1, cellfun(@numel, values)]);
+  else
+    p.size = widths(p.type);
+  end
+  p.value = [];
+end
+
+function value = var_value (value, p, what, bad)
+  % A value as the module hands it over: a text within the variable's
+  % size, or a number that its type holds (whole numbers are rounded to
+  % the nearest, and must fit).
+  if (p.type == 7)
+    if (~ (ischar (value) && (isrow (value) || isempty (value))))
+      bad ('%s is of type 7 and needs a text', what);
+    end
+    if (numel (value) > max (p.size, 0))
+      bad ('%s ''%s'' is longer than its size, %d', what, value, p.size);
+    end
+    value = reshape (value, 1, []);
+    return;
+  end
+  if (~ ((isnumeric (value) || islogical (value)) && isscalar (value) && isreal (value)))
+    bad ('%s is of type %d and needs one real number', what, p.type);
+  end
+  value = double (value);
+  t = cfs_types (p.type);
+  if (t.integer)
+    value = round (value);
+    if (~ (value >= t.lo && value <= t.hi))
+      bad ('%s is %g, outside the range of %s', what, value, t.class);
+    end
+  end
+end
