@@ -1,0 +1,65 @@
+function cfsdisp (source)
+  % CFSDISP  Show a summary of a CFS data file in the command window.
+  %
+  %   cfsdisp(file)
+  %   cfsdisp(info)
+  %
+  %   Prints the file's comment, creation stamp and writer, its channels
+  %   (number, name, data type, units, kind, spacing), its file variables
+  %   with their values, its section variables, and for each data section
+  %   its flags, size, points per channel and section variable values.
+  %   info is what cfsinfo or cfsread returns; a file is read with cfsinfo.
+  %
+  %   Example:
+  %     cfsdisp('recording.cfs')
+  %
+  %   See also CFSINFO, CFSREAD.
+  if (nargin ~= 1)
+    error ('tolvexan:badArgument', 'usage: cfsdisp (file) or cfsdisp (info)');
+  end
+  if (ischar (source))
+    info = cfsinfo (source);
+  elseif (isstruct (source) && isscalar (source) && isfield (source, 'channels') ...
+          && isfield (source, 'sections'))
+    info = source;
+  else
+    error ('tolvexan:badArgument', 'cfsdisp: give a file name or what cfsinfo returns');
+  end
+  fprintf ('Source:\n           %s\n', info.file);
+  fprintf ('Comment:   %s\n', info.comment);
+  fprintf ('Created:   %s %s, by %s (%s %s)\n', info.date, info.time, info.writer.description, ...
+           info.writer.units, cfs_value_text (info.writer.value));
+
+  fprintf ('Channels (%d):\n', numel (info.channels));
+  for c = info.channels
+    fprintf ('    %3d  %-20s  %-6s  %-8s against %-8s  kind %d, spacing %d, other %d\n', ...
+             c.number, c.name, c.className, c.yUnits, c.xUnits, c.dataKind, c.spacing, c.other);
+  end
+  fprintf ('File variables (%d):\n', numel (info.fileVars));
+  for v = 1:numel (info.fileVars)
+    p = info.fileVars(v);
+    fprintf ('    %3d  %-20s  %-8s  type %d  = %s\n', v, p.description, p.units, p.type, ...
+             cfs_value_text (p.value));
+  end
+  fprintf ('Section variables (%d):\n', numel (info.sectionVars));
+  for v = 1:numel (info.sectionVars)
+    p = info.sectionVars(v);
+    fprintf ('    %3d  %-20s  %-8s  type %d\n', v - 1, p.description, p.units, p.type);
+  end
+
+  ns = numel (info.sections);
+  fprintf ('Data sections (%d):\n', ns);
+  shown = min (ns, 50);
+  for s = info.sections(1:shown)
+    vars = cellfun (@cfs_value_text, s.vars, 'UniformOutput', false);
+    fprintf ('    %3d  flags 0x%04x  %10d bytes  points %s', s.number, s.flags, s.bytes, ...
+             mat2str ([s.channels.points]));
+    if (~ isempty (vars))
+      fprintf ('  vars %s', strjoin (vars, ', '));
+    end
+    fprintf ('\n');
+  end
+  if (shown < ns)
+    fprintf ('    ... and %d more\n', ns - shown);
+  end
+end
