@@ -32,8 +32,9 @@ function cfswrite (file, d, varargin)
   %   nearest stored value and saturated at the ends of its range. Where a
   %   section's channel gives no yScale and yOffset, they are chosen from
   %   the data: the smallest value is stored as the type's smallest and
-  %   the largest as its largest, and every value reads back within half
-  %   a step (yScale / 2). NaN cannot be stored as an integer and is an
+  %   the largest as its largest (for int32, to the precision of a
+  %   single-precision scale), and every value reads back within half a
+  %   step (yScale / 2). NaN cannot be stored as an integer and is an
   %   error. Scales, offsets and x steps are kept as single-precision
   %   values, as the file stores them. The writer lays the channels out
   %   inside each section, one after another, unless startOffset is given
