@@ -59,7 +59,7 @@ function d = cfsread (file, varargin)
 
   h = cfs_open (file, 0);
   closer = onCleanup (@() cfs_close (h));
-  d = cfs_info_read (h, file, opts.sections, opts.channels);
+  [d, table] = cfs_info_read (h, file, opts.sections, opts.channels);
   d.raw = raw;
 
   % A failed piece only warns in the module: the warning is looked for
@@ -70,50 +70,81 @@ function d = cfsread (file, varargin)
   failed = 'An error has occurred during reading the channel data!';
 
   chans = [d.channels.number];
-  types = [d.channels.dataType];
   nk = numel (chans);
+  classes = cell (1, nk);
+  for k = 1:nk
+    classes{k} = d.channels(k).className;
+  end
+  types = [d.channels.dataType];
+  ns = numel (d.sections);
+  numbers = [d.sections.number];
+  data = cell (1, ns);
+  time = cell (1, ns);
   block = 65536;
-  for i = 1:numel (d.sections)
-    sec = d.sections(i);
-    data = cell (1, nk);
-    time = cell (1, nk);
+  % The loop of a file of many short sweeps: module calls and arithmetic
+  % only, on the description's matrices.
+  for i = 1:ns
+    s = numbers(i);
+    dk = cell (1, nk);
+    tk = cell (1, nk);
     for k = 1:nk
-      c = sec.channels(k);
-      [first, count] = cfs_span (range, c.xOffset, c.xScale, c.points);
-      type = types(k);
+      points = table.points(k, i);
+      xs = table.xScale(k, i);
+      xo = table.xOffset(k, i);
+      if (isempty (range))
+        first = 0;
+        count = points;
+      else
+        [first, count] = cfs_span (range, xo, xs, points);
+      end
       if (count == 0)
         x = zeros (0, 1);
       else
         lastwarn ('');
-        x = tolvexan ('cfsGetChanData', h, chans(k), sec.number, first, count, type);
+        x = tolvexan ('cfsGetChanData', h, chans(k), s, first, count, types(k));
         if (strcmp (lastwarn (), failed))
-          cfs_fail ('read', sprintf ('read channel %d of data section %d of', chans(k), sec.number), ...
+          cfs_fail ('read', sprintf ('read channel %d of data section %d of', chans(k), s), ...
                     file, 'the library refused a piece of it');
         end
       end
+      a = table.yScale(k, i);
+      b = table.yOffset(k, i);
       if (raw)
-        x = feval (cfs_types (type).class, x);
-      elseif (c.yScale ~= 1 || c.yOffset ~= 0)
-        % In blocks that stay in the cache, and in place: a whole-column
-        % expression would take and fault in two more columns this size.
-        a = c.yScale;
-        b = c.yOffset;
-        for j = 1:block:count
-          e = min (j + block - 1, count);
-          x(j:e) = x(j:e) * a + b;
+        x = feval (classes{k}, x);
+      elseif (a ~= 1 || b ~= 0)
+        if (count <= block)
+          x = x * a + b;
+        else
+          % In blocks that stay in the cache, and in place: a whole-column
+          % expression would take and fault in two more columns this size.
+          for j = 1:block:count
+            e = min (j + block - 1, count);
+            x(j:e) = x(j:e) * a + b;
+          end
         end
       end
-      data{k} = x;
-      time{k} = cfs_time (c.xOffset, c.xScale, first, count);
-      x = [];
+      dk{k} = x;
+      if (first == 0 && count > 1 && xs ~= 0 && isfinite (xs) && isfinite (xo))
+        % A range: Octave keeps it as three numbers however long it is.
+        t = xo : xs : xo + (count - 1) * xs;
+        if (numel (t) ~= count)
+          t = cfs_time (xo, xs, first, count);
+        end
+        tk{k} = t;
+      else
+        tk{k} = cfs_time (xo, xs, first, count);
+      end
     end
-    d.sections(i).data = data;
-    d.sections(i).time = time;
+    data{i} = dk;
+    time{i} = tk;
+    x = [];
   end
-  if (isempty (d.sections))
-    d.sections = struct ('number', {}, 'flags', {}, 'flagNumbers', {}, 'bytes', {}, ...
-                         'vars', {}, 'channels', {}, 'data', {}, 'time', {});
-    d.sections = reshape (d.sections, 1, 0);
+  if (ns > 0)
+    [d.sections.data] = data{:};
+    [d.sections.time] = time{:};
+  else
+    d.sections = reshape (struct ('number', {}, 'flags', {}, 'flagNumbers', {}, 'bytes', {}, ...
+                                  'vars', {}, 'channels', {}, 'data', {}, 'time', {}), 1, 0);
   end
   cfs_check_record ('read', 'read', file);
 end

@@ -1,8 +1,10 @@
-function info = cfs_info_read (h, file, sections, channels)
+function [info, table] = cfs_info_read (h, file, sections, channels)
   % Everything but the samples of open file h, as cfsinfo describes it.
   % sections: section numbers (from 1), or ':' for all; channels: the
   % file's channel numbers (from 0) or names, or ':' for all. A number or
-  % name that the file does not have is an error.
+  % name that the file does not have is an error. table: the chosen
+  % channels' points, scales and offsets in the chosen sections, as
+  % matrices (see cfs_read_sections).
   [nch, nfv, ndv, nsec] = tolvexan ('cfsGetFileInfo', h);
   [time, date, comment] = tolvexan ('cfsGetGenInfo', h);
   info.file = file;
@@ -54,6 +56,6 @@ function info = cfs_info_read (h, file, sections, channels)
                              'type', sv(3, :), 'size', sv(4, :));
 
   sections = cfs_pick (sections, {}, nsec, 'data section', file);
-  info.sections = cfs_read_sections (h, sections, pick - 1, [sv{3, :}], [sv{4, :}]);
+  [info.sections, table] = cfs_read_sections (h, sections, pick - 1, [sv{3, :}], [sv{4, :}]);
   cfs_check_record ('read', 'read', file);
 end
