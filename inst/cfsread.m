@@ -78,67 +78,75 @@ function d = cfsread (file, varargin)
   types = [d.channels.dataType];
   ns = numel (d.sections);
   numbers = [d.sections.number];
-  data = cell (1, ns);
-  time = cell (1, ns);
-  block = 65536;
-  % The loop of a file of many short sweeps: module calls and arithmetic
-  % only, on the description's matrices.
-  for i = 1:ns
-    s = numbers(i);
-    dk = cell (1, nk);
-    tk = cell (1, nk);
-    for k = 1:nk
-      points = table.points(k, i);
-      xs = table.xScale(k, i);
-      xo = table.xOffset(k, i);
-      if (isempty (range))
-        first = 0;
-        count = points;
-      else
-        [first, count] = cfs_span (range, xo, xs, points);
-      end
-      if (count == 0)
-        x = zeros (0, 1);
-      else
-        lastwarn ('');
-        x = tolvexan ('cfsGetChanData', h, chans(k), s, first, count, types(k));
-        if (strcmp (lastwarn (), failed))
-          cfs_fail ('read', sprintf ('read channel %d of data section %d of', chans(k), s), ...
-                    file, 'the library refused a piece of it');
-        end
-      end
-      a = table.yScale(k, i);
-      b = table.yOffset(k, i);
-      if (raw)
-        x = feval (classes{k}, x);
-      elseif (a ~= 1 || b ~= 0)
-        if (count <= block)
-          x = x * a + b;
-        else
-          % In blocks that stay in the cache, and in place: a whole-column
-          % expression would take and fault in two more columns this size.
-          for j = 1:block:count
-            e = min (j + block - 1, count);
-            x(j:e) = x(j:e) * a + b;
-          end
-        end
-      end
-      dk{k} = x;
-      if (first == 0 && count > 1 && xs ~= 0 && isfinite (xs) && isfinite (xo))
-        % A range: Octave keeps it as three numbers however long it is.
-        t = xo : xs : xo + (count - 1) * xs;
-        if (numel (t) ~= count)
-          t = cfs_time (xo, xs, first, count);
-        end
-        tk{k} = t;
-      else
-        tk{k} = cfs_time (xo, xs, first, count);
-      end
+  % Every decision of the loop below is taken here, on whole matrices (a
+  % row per channel, a column per section): which elements, whether to
+  % scale, and whether the time axis is a plain range. What is left for
+  % the loop, which a file of many short sweeps runs thousands of times,
+  % is the module's call and the arithmetic.
+  XS = table.xScale;
+  XO = table.xOffset;
+  A = table.yScale;
+  B = table.yOffset;
+  COUNT = table.points;
+  FIRST = zeros (size (COUNT));
+  if (~ isempty (range))
+    for i = 1:numel (COUNT)
+      [FIRST(i), COUNT(i)] = cfs_span (range, XO(i), XS(i), COUNT(i));
     end
-    data{i} = dk;
-    time{i} = tk;
-    x = [];
   end
+  SCALED = ~ raw & (A ~= 1 | B ~= 0);
+  RANGE = FIRST == 0 & COUNT > 1 & XS ~= 0 & isfinite (XS) & isfinite (XO);
+  LAST = XO + (COUNT - 1) .* XS;
+  big = SCALED & COUNT > 65536 & exist ('OCTAVE_VERSION', 'builtin') ~= 0;
+  SCALED = SCALED & ~ big;
+  D = cell (nk, ns);
+  D(COUNT == 0) = {zeros(0, 1)};
+  for k = 1:nk
+    c = chans(k);
+    type = types(k);
+    lastwarn ('');
+    for i = find (COUNT(k, :) > 0)
+      x = tolvexan ('cfsGetChanData', h, c, numbers(i), FIRST(k, i), COUNT(k, i), type);
+      if (SCALED(k, i))
+        x = x * A(k, i) + B(k, i);
+      end
+      D{k, i} = x;
+    end
+    if (strcmp (lastwarn (), failed))
+      cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
+                'the library refused a piece of its samples');
+    end
+  end
+  for i = find (big(:))'
+    % Octave's compound operators work in place, where x = x * a + b would
+    % take and fault in two more columns of this size (in Octave 7.3, ten
+    % times the time). Written for eval, so that MATLAB, which has no such
+    % operators, still parses the file.
+    x = D{i};
+    D{i} = [];
+    a = A(i);
+    b = B(i);
+    eval ('x *= a; x += b;');
+    D{i} = x;
+  end
+  x = [];
+  if (raw)
+    for i = 1:numel (D)
+      D{i} = feval (classes{mod(i - 1, nk) + 1}, D{i});
+    end
+  end
+  % Octave keeps a range as three numbers however long it is; a range can
+  % count one element more or less than asked (its end is rounded), and
+  % those few are made element by element, as are partial reads.
+  T = cell (nk, ns);
+  for i = find (RANGE(:))'
+    T{i} = XO(i) : XS(i) : LAST(i);
+  end
+  for i = find (~ RANGE(:) | cellfun ('prodofsize', T(:)) ~= COUNT(:))'
+    T{i} = cfs_time (XO(i), XS(i), FIRST(i), COUNT(i));
+  end
+  data = reshape (mat2cell (D', ones (1, ns), nk), 1, ns);
+  time = reshape (mat2cell (T', ones (1, ns), nk), 1, ns);
   if (ns > 0)
     [d.sections.data] = data{:};
     [d.sections.time] = time{:};

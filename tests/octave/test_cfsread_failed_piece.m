@@ -34,8 +34,8 @@
 %!   warning (state);
 %!   assert (! isempty (err), 'no error');
 %!   assert_same (err.identifier, 'tolvexan:read', 'identifier');
-%!   assert_same (err.message, ['cannot read channel 0 of data section 1 of ''x.cfs'': ' ...
-%!                              'the library refused a piece of it'], 'message');
+%!   assert_same (err.message, ['cannot read channel 0 of ''x.cfs'': ' ...
+%!                              'the library refused a piece of its samples'], 'message');
 %!   assert (isequal (after, inside), 'warning states not restored');
 %!   c = calls_of ();
 %!   assert (sum ([c.ordinal] == 20) == 3 && c(end).ordinal == 12, 'file not closed last');
