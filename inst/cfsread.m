@@ -104,14 +104,24 @@ function d = cfsread (file, varargin)
   for k = 1:nk
     c = chans(k);
     type = types(k);
+    first = FIRST(k, :);
+    count = COUNT(k, :);
+    scaled = SCALED(k, :);
+    a = A(k, :);
+    b = B(k, :);
+    row = D(k, :);
     lastwarn ('');
-    for i = find (COUNT(k, :) > 0)
-      x = tolvexan ('cfsGetChanData', h, c, numbers(i), FIRST(k, i), COUNT(k, i), type);
-      if (SCALED(k, i))
-        x = x * A(k, i) + B(k, i);
+    for i = find (count > 0)
+      x = tolvexan ('cfsGetChanData', h, c, numbers(i), first(i), count(i), type);
+      if (scaled(i))
+        x = x * a(i) + b(i);
       end
-      D{k, i} = x;
+      row{i} = x;
     end
+    D(k, :) = row;
+    % Only D may hold the columns now, so that they can change in place.
+    row = {};
+    x = [];
     if (strcmp (lastwarn (), failed))
       cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
                 'the library refused a piece of its samples');

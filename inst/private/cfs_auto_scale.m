@@ -1,10 +1,11 @@
-function [a, b] = cfs_auto_scale (x, t)
+function [a, b, extremes] = cfs_auto_scale (x, t)
   % A scale and offset, each a single-precision value as the file keeps
   % them, under which the finite values of x fill the range of integer
   % type t: the smallest is stored as t.lo and the largest as t.hi, and
   % every value within half a step (a / 2) of what is read back. Where the
   % offset's own rounding to single would move the extremes, the step
-  % grows just enough to keep them inside.
+  % grows just enough to keep them inside. extremes: [smallest largest]
+  % of the finite values, [] when there are none.
   lo = t.lo;
   hi = t.hi;
   mn = double (min (x(:)));
@@ -14,6 +15,7 @@ function [a, b] = cfs_auto_scale (x, t)
     mn = min (f);
     mx = max (f);
   end
+  extremes = [mn mx];
   if (isempty (mn))
     a = 1;
     b = 0;

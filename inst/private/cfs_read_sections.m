@@ -11,21 +11,31 @@ function [secs, table] = cfs_read_sections (h, sections, chans, types, sizes)
   nv = numel (types);
   flags = zeros (1, ns);
   bytes = zeros (1, ns);
-  vars = cell (1, ns);
-  so = zeros (nk, ns); pts = so; ys = so; yo = so; xs = so; xo = so;
   for i = 1:ns
-    s = sections(i);
-    flags(i) = tolvexan ('cfsDSFlags', h, s, 0);
-    bytes(i) = tolvexan ('cfsGetDSSize', h, s);
-    values = cell (1, nv);
-    for v = 1:nv
-      values{v} = cfs_var_value (h, v - 1, 1, s, types(v), sizes(v));
+    flags(i) = tolvexan ('cfsDSFlags', h, sections(i), 0);
+    bytes(i) = tolvexan ('cfsGetDSSize', h, sections(i));
+  end
+  % Values by the type and size that the file describes each variable
+  % with (a text's size is ignored for other types); none for a type that
+  % holds no value.
+  values = cell (nv, ns);
+  for v = find (types >= 2 & types <= 7)
+    for i = 1:ns
+      values{v, i} = tolvexan ('cfsGetVarVal', h, v - 1, 1, sections(i), types(v), max (sizes(v), 0));
     end
-    vars{i} = values;
-    for k = 1:nk
+  end
+  so = zeros (nk, ns); pts = so; ys = so; yo = so; xs = so; xo = so;
+  for k = 1:nk
+    c = chans(k);
+    for i = 1:ns
       [so(k, i), pts(k, i), ys(k, i), yo(k, i), xs(k, i), xo(k, i)] = ...
-        tolvexan ('cfsGetDSChan', h, chans(k), s);
+        tolvexan ('cfsGetDSChan', h, c, sections(i));
     end
+  end
+  if (ns > 0)
+    vars = reshape (mat2cell (values', ones (1, ns), nv), 1, ns);
+  else
+    vars = cell (1, 0);
   end
   grid = struct ('points', num2cell (pts), 'yScale', num2cell (ys), 'yOffset', num2cell (yo), ...
                 'xScale', num2cell (xs), 'xOffset', num2cell (xo), 'startOffset', num2cell (so));

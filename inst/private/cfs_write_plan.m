@@ -7,7 +7,8 @@ function plan = cfs_write_plan (d, interval, file)
   % dataKind, spacing, other; plan.fileVars(v) and plan.sectionVars(v):
   % description, units, type, size (and value for file variables);
   % plan.sections(s): flags, bytes, vars, and chan(k): data, yScale,
-  % yOffset, xScale, xOffset, startOffset; plan.raw.
+  % yOffset, xScale, xOffset, startOffset, and extremes (the data's
+  % smallest and largest finite values where they were needed); plan.raw.
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
   if (~ (isstruct (d) && isscalar (d)))
@@ -133,21 +134,22 @@ function plan = cfs_write_plan (d, interval, file)
       end
       given = sec.channels;
     end
-    chan = struct ('data', cell (1, nch), 'yScale', [], 'yOffset', [], 'xScale', [], ...
-                   'xOffset', [], 'startOffset', []);
+    chan = struct ('data', cell (1, nch), 'extremes', [], 'yScale', [], 'yOffset', [], ...
+                   'xScale', [], 'xOffset', [], 'startOffset', []);
     for k = 1:nch
       what = sprintf ('channel %d of sections(%d)', k - 1, s);
       x = sec.data{k};
       if (~ ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x))))
         bad ('%s must be a real vector', what);
       end
-      q.data = x;
+      q = struct ('data', {x});
       t = cfs_types (types(k));
+      q.extremes = [];
       if (has (given, k, 'yScale') && has (given, k, 'yOffset'))
         q.yScale = double (single (given(k).yScale));
         q.yOffset = double (single (given(k).yOffset));
       elseif (t.integer && ~ plan.raw)
-        [q.yScale, q.yOffset] = cfs_auto_scale (x, t);
+        [q.yScale, q.yOffset, q.extremes] = cfs_auto_scale (x, t);
       else
         q.yScale = 1;
         q.yOffset = 0;

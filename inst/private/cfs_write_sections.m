@@ -19,7 +19,7 @@ function cfs_write_sections (h, plan, file)
     end
     for k = setdiff (1:nch, strided)
       c = chan(k);
-      cfs_write_channel (h, c.startOffset, types{k}, c.data, c.yScale, c.yOffset, plan.raw, ...
+      cfs_write_channel (h, c.startOffset, types{k}, c.data, c.yScale, c.yOffset, plan.raw, c.extremes, ...
                          sprintf ('channel %d of data section %d', k - 1, s), file);
     end
     for k = 1:nch
