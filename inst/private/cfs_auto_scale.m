@@ -4,18 +4,18 @@ function [a, b, extremes] = cfs_auto_scale (x, t)
   % type t: the smallest is stored as t.lo and the largest as t.hi, and
   % every value within half a step (a / 2) of what is read back. Where the
   % offset's own rounding to single would move the extremes, the step
-  % grows just enough to keep them inside. extremes: [smallest largest]
-  % of the finite values, [] when there are none.
+  % grows just enough to keep them inside. extremes: the smallest and
+  % largest values, infinities included ([] for no values).
   lo = t.lo;
   hi = t.hi;
   mn = double (min (x(:)));
   mx = double (max (x(:)));
+  extremes = [mn mx];
   if (~ (isfinite (mn) && isfinite (mx)))
     f = double (x(isfinite (x)));
     mn = min (f);
     mx = max (f);
   end
-  extremes = [mn mx];
   if (isempty (mn))
     a = 1;
     b = 0;

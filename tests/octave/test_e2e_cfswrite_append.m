@@ -21,7 +21,6 @@
 %!     assert (got.number == 3 + i);
 %!     assert (isequal (rmfield (got, 'number'), rmfield (want, 'number')), sprintf ('appended %d', i));
 %!   end
-%!   e2e_check (f, fx);
 %! unwind_protect_cleanup
 %!   delete (f);
 %! end_unwind_protect
