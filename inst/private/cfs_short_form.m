@@ -7,7 +7,7 @@ function d = cfs_short_form (sweeps, opts, file)
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
   ns = numel (sweeps);
-  names = cellstr_of (opts.names);
+  names = cfs_cellstr (opts.names);
   data = cell (1, ns);
   nch = [];
   for s = 1:ns
@@ -38,37 +38,17 @@ function d = cfs_short_form (sweeps, opts, file)
   if (isempty (names))
     names = arrayfun (@(k) sprintf ('Channel %d', k), 1:nch, 'UniformOutput', false);
   end
-  yUnits = spread (cellstr_of (opts.yUnits), nch, '');
-  xUnits = spread (cellstr_of (opts.xUnits), nch, 's');
+  yUnits = cfs_spread (cfs_cellstr (opts.yUnits), nch, '');
+  xUnits = cfs_spread (cfs_cellstr (opts.xUnits), nch, 's');
   types = opts.dataType;
   if (~ iscell (types))
     types = {types};
   end
-  types = spread (types, nch, 'double');
+  types = cfs_spread (types, nch, 'double');
   if (numel (names) ~= nch || numel (yUnits) ~= nch || numel (xUnits) ~= nch || numel (types) ~= nch)
     bad ('names, yUnits, xUnits and dataType need one entry per channel (%d), or one for all', nch);
   end
   d.comment = opts.comment;
   d.channels = struct ('name', names, 'yUnits', yUnits, 'xUnits', xUnits, 'dataType', types);
   d.sections = struct ('data', data);
-end
-
-function c = cellstr_of (v)
-  if (ischar (v))
-    c = {v};
-    if (isempty (v))
-      c = {};
-    end
-  else
-    c = reshape (v, 1, []);
-  end
-end
-
-function c = spread (c, n, default)
-  if (isempty (c))
-    c = {default};
-  end
-  if (numel (c) == 1)
-    c = repmat (c, 1, n);
-  end
 end

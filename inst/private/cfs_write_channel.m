@@ -13,7 +13,7 @@ function cfs_write_channel (h, offset, t, x, a, b, raw, extremes, what, file)
     return;
   end
   if (~ t.integer && (raw || (a == 1 && b == 0)) && isa (x, 'double'))
-    put (h, offset, t.code, reshape (x, 1, n), what, file);
+    cfs_put (h, offset, t.code, reshape (x, 1, n), what, file);
     return;
   end
   scaled = ~ raw && (a ~= 1 || b ~= 0);
@@ -53,13 +53,6 @@ function cfs_write_channel (h, offset, t, x, a, b, raw, extremes, what, file)
     else
       y = cfs_stored (y, t, a, b, raw);
     end
-    put (h, offset + (i - 1) * t.size, t.code, reshape (y, 1, []), what, file);
-  end
-end
-
-function put (h, offset, code, y, what, file)
-  r = tolvexan ('cfsWriteData', h, 0, offset, code, y);
-  if (r < 0)
-    cfs_fail ('write', sprintf ('write %s into', what), file, r);
+    cfs_put (h, offset + (i - 1) * t.size, t.code, reshape (y, 1, []), what, file);
   end
 end

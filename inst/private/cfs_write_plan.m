@@ -14,7 +14,7 @@ function plan = cfs_write_plan (d, interval, file)
   if (~ (isstruct (d) && isscalar (d)))
     bad ('the data must be a scalar struct (as cfsread returns) or a cell array of sweeps');
   end
-  plan.comment = text_field (d, 'comment', '', 72, 'the comment', bad);
+  plan.comment = cfs_text_field (d, 'comment', '', 72, 'the comment', bad);
   plan.raw = isfield (d, 'raw') && isscalar (d.raw) && logical (d.raw);
 
   if (~ isfield (d, 'channels') || ~ (isstruct (d.channels) || isempty (d.channels)))
@@ -35,21 +35,21 @@ function plan = cfs_write_plan (d, interval, file)
   for k = 1:nch
     c = chans(k);
     what = sprintf ('channel %d', k - 1);
-    p.name = text_field (c, 'name', '', 20, [what ' name'], bad);
-    p.yUnits = text_field (c, 'yUnits', '', 8, [what ' yUnits'], bad);
-    p.xUnits = text_field (c, 'xUnits', '', 8, [what ' xUnits'], bad);
-    p.dataType = type_code (c.dataType, 2:6, what, bad);
+    p.name = cfs_text_field (c, 'name', '', 20, [what ' name'], bad);
+    p.yUnits = cfs_text_field (c, 'yUnits', '', 8, [what ' yUnits'], bad);
+    p.xUnits = cfs_text_field (c, 'xUnits', '', 8, [what ' xUnits'], bad);
+    p.dataType = cfs_type_code (c.dataType, 2:6, what, bad);
     t = cfs_types (p.dataType);
-    p.dataKind = int_field (c, 'dataKind', 0, -128, 127, [what ' dataKind'], bad);
-    p.spacing = int_field (c, 'spacing', t.size, t.size, 32767, [what ' spacing'], bad);
-    p.other = int_field (c, 'other', 0, -32768, 32767, [what ' other'], bad);
+    p.dataKind = cfs_int_field (c, 'dataKind', 0, -128, 127, [what ' dataKind'], bad);
+    p.spacing = cfs_int_field (c, 'spacing', t.size, t.size, 32767, [what ' spacing'], bad);
+    p.other = cfs_int_field (c, 'other', 0, -32768, 32767, [what ' other'], bad);
     plan.channels(k) = p;
     types(k) = p.dataType;
   end
 
   % File variable 0 is the writer's stamp: the struct's fileVars(k) is file
   % variable k.
-  fv = struct_field (d, 'fileVars');
+  fv = cfs_struct_field (d, 'fileVars');
   plan.fileVars = struct ('description', cell (1, numel (fv)), 'units', [], 'type', [], ...
                           'size', [], 'value', []);
   for v = 1:numel (fv)
@@ -57,16 +57,16 @@ function plan = cfs_write_plan (d, interval, file)
     if (~ isfield (fv, 'value'))
       bad ('fileVars(k) needs the field value');
     end
-    plan.fileVars(v) = var_plan (fv(v), {fv(v).value}, what, bad);
-    plan.fileVars(v).value = var_value (fv(v).value, plan.fileVars(v), what, bad);
+    plan.fileVars(v) = cfs_var_plan (fv(v), {fv(v).value}, what, bad);
+    plan.fileVars(v).value = cfs_var_checked (fv(v).value, plan.fileVars(v), what, bad);
   end
   if (numel (fv) > 99)
     bad ('at most 99 file variables can be written');
   end
 
-  secs = struct_field (d, 'sections');
+  secs = cfs_struct_field (d, 'sections');
   ns = numel (secs);
-  sv = struct_field (d, 'sectionVars');
+  sv = cfs_struct_field (d, 'sectionVars');
   nsv = numel (sv);
   if (nsv > 100)
     bad ('at most 100 section variables can be written');
@@ -83,7 +83,7 @@ function plan = cfs_write_plan (d, interval, file)
       end
       values{s} = secs(s).vars{v};
     end
-    p = var_plan (sv(v), values, sprintf ('section variable %d', v - 1), bad);
+    p = cfs_var_plan (sv(v), values, sprintf ('section variable %d', v - 1), bad);
     plan.sectionVars(v) = rmfield (p, 'value');
   end
 
@@ -103,7 +103,7 @@ function plan = cfs_write_plan (d, interval, file)
     sec = secs(s);
     p = struct ('flags', 0, 'bytes', 0, 'vars', {{}}, 'chan', []);
     if (isfield (sec, 'flags') && ~ isempty (sec.flags))
-      p.flags = int_field (sec, 'flags', 0, 0, 65535, sprintf ('sections(%d).flags', s), bad);
+      p.flags = cfs_int_field (sec, 'flags', 0, 0, 65535, sprintf ('sections(%d).flags', s), bad);
     elseif (isfield (sec, 'flagNumbers') && ~ isempty (sec.flagNumbers))
       n = sec.flagNumbers;
       if (~ (isnumeric (n) && all (n(:) == fix (n(:)) & n(:) >= 0 & n(:) <= 15)))
@@ -113,7 +113,7 @@ function plan = cfs_write_plan (d, interval, file)
     end
     if (nsv > 0)
       for v = 1:nsv
-        p.vars{v} = var_value (sec.vars{v}, plan.sectionVars(v), ...
+        p.vars{v} = cfs_var_checked (sec.vars{v}, plan.sectionVars(v), ...
                                sprintf ('section %d variable %d', s, v - 1), bad);
       end
     end
@@ -145,7 +145,7 @@ function plan = cfs_write_plan (d, interval, file)
       q = struct ('data', {x});
       t = cfs_types (types(k));
       q.extremes = [];
-      if (has (given, k, 'yScale') && has (given, k, 'yOffset'))
+      if (cfs_given (given, k, 'yScale') && cfs_given (given, k, 'yOffset'))
         q.yScale = double (single (given(k).yScale));
         q.yOffset = double (single (given(k).yOffset));
       elseif (t.integer && ~ plan.raw)
@@ -157,7 +157,7 @@ function plan = cfs_write_plan (d, interval, file)
       if (~ (isfinite (q.yScale) && q.yScale ~= 0 && isfinite (q.yOffset)) && ~ plan.raw)
         bad ('%s needs a finite yScale other than 0 and a finite yOffset', what);
       end
-      if (has (given, k, 'xScale') && has (given, k, 'xOffset'))
+      if (cfs_given (given, k, 'xScale') && cfs_given (given, k, 'xOffset'))
         q.xScale = double (single (given(k).xScale));
         q.xOffset = double (single (given(k).xOffset));
       elseif (~ isempty (times) && ~ isempty (times{k}))
@@ -170,133 +170,15 @@ function plan = cfs_write_plan (d, interval, file)
         q.xOffset = 0;
       end
       q.startOffset = [];
-      if (has (given, k, 'startOffset'))
+      if (cfs_given (given, k, 'startOffset'))
         q.startOffset = given(k).startOffset;
       end
       chan(k) = q;
     end
     if (isfield (sec, 'bytes') && ~ isempty (sec.bytes))
-      p.bytes = int_field (sec, 'bytes', 0, 0, 2^31 - 1, sprintf ('sections(%d).bytes', s), bad);
+      p.bytes = cfs_int_field (sec, 'bytes', 0, 0, 2^31 - 1, sprintf ('sections(%d).bytes', s), bad);
     end
     p.chan = cfs_layout (chan, plan.channels, p.bytes, s, bad);
     plan.sections(s) = p;
-  end
-end
-
-function tf = has (given, k, name)
-  tf = isfield (given, name) && ~ isempty (given(k).(name));
-end
-
-function s = struct_field (d, name)
-  s = struct ([]);
-  if (isfield (d, name) && ~ isempty (d.(name)))
-    s = d.(name);
-    if (~ isstruct (s))
-      error ('tolvexan:badStruct', 'the field %s must be a struct array', name);
-    end
-  end
-end
-
-function v = text_field (s, name, default, most, what, bad)
-  v = default;
-  if (isfield (s, name) && ~ isempty (s.(name)))
-    v = s.(name);
-  end
-  if (~ (ischar (v) && (isrow (v) || isempty (v))))
-    bad ('%s must be a text', what);
-  end
-  if (numel (v) > most)
-    bad ('%s ''%s'' is longer than %d characters', what, v, most);
-  end
-  v = reshape (v, 1, []);
-end
-
-function v = int_field (s, name, default, lo, hi, what, bad)
-  v = default;
-  if (isfield (s, name) && ~ isempty (s.(name)))
-    v = s.(name);
-  end
-  if (~ (isnumeric (v) && isscalar (v) && isreal (v) && v == fix (v) && v >= lo && v <= hi))
-    bad ('%s must be a whole number from %d to %d', what, lo, hi);
-  end
-  v = double (v);
-end
-
-function code = type_code (v, allowed, what, bad)
-  % A data type code, or the name of its class.
-  names = {'', 'int16', 'uint16', 'int32', 'single', 'double', 'char'};
-  if (ischar (v))
-    code = find (strcmp (names, v), 1);
-    if (isempty (code))
-      code = 0;
-    end
-  elseif (isnumeric (v) && isscalar (v))
-    code = double (v);
-  else
-    code = 0;
-  end
-  if (~ any (code == allowed))
-    bad ('%s has data type %s; it must be one of %s (or its class name)', what, ...
-         disp_value (v), mat2str (allowed));
-  end
-end
-
-function t = disp_value (v)
-  if (ischar (v))
-    t = ['''' v ''''];
-  elseif (isnumeric (v) && isscalar (v))
-    t = num2str (v);
-  else
-    t = ['a ' class(v)];
-  end
-end
-
-function p = var_plan (v, values, what, bad)
-  % The description of a variable; its type defaults from its values (text
-  % 7, numbers 6) and a text's size from the longest value.
-  p.description = text_field (v, 'description', '', 20, [what ' description'], bad);
-  p.units = text_field (v, 'units', '', 8, [what ' units'], bad);
-  if (isfield (v, 'type') && ~ isempty (v.type))
-    p.type = type_code (v.type, 2:7, what, bad);
-  elseif (~ isempty (values) && ischar (values{1}))
-    p.type = 7;
-  else
-    p.type = 6;
-  end
-  widths = [0 2 2 4 4 8 0];
-  if (isfield (v, 'size') && ~ isempty (v.size))
-    p.size = int_field (v, 'size', 0, -32768, 32767, [what ' size'], bad);
-  elseif (p.type == 7)
-    p.size = max ([1, cellfun(@numel, values)]);
-  else
-    p.size = widths(p.type);
-  end
-  p.value = [];
-end
-
-function value = var_value (value, p, what, bad)
-  % A value as the module hands it over: a text within the variable's
-  % size, or a number that its type holds (whole numbers are rounded to
-  % the nearest, and must fit).
-  if (p.type == 7)
-    if (~ (ischar (value) && (isrow (value) || isempty (value))))
-      bad ('%s is of type 7 and needs a text', what);
-    end
-    if (numel (value) > max (p.size, 0))
-      bad ('%s ''%s'' is longer than its size, %d', what, value, p.size);
-    end
-    value = reshape (value, 1, []);
-    return;
-  end
-  if (~ ((isnumeric (value) || islogical (value)) && isscalar (value) && isreal (value)))
-    bad ('%s is of type %d and needs one real number', what, p.type);
-  end
-  value = double (value);
-  t = cfs_types (p.type);
-  if (t.integer)
-    value = round (value);
-    if (~ (value >= t.lo && value <= t.hi))
-      bad ('%s is %g, outside the range of %s', what, value, t.class);
-    end
   end
 end

@@ -1,0 +1,8 @@
+function cfs_put (h, offset, code, y, what, file)
+  % Hands stored values y to the module at byte `offset` of the section
+  % being assembled; a refusal is an error naming `what`.
+  r = tolvexan ('cfsWriteData', h, 0, offset, code, y);
+  if (r < 0)
+    cfs_fail ('write', sprintf ('write %s into', what), file, r);
+  end
+end
