@@ -80,6 +80,8 @@ function run_bench (sizes)
   end
   r = tolvexan ('cfsCloseFile', h);
   printf ('peak resident size of this Octave process: %.0f MiB\n', bench_host ('memory')(1) / 1024);
+  % The user layer beside the bare commands (bench_layer.m).
+  bench_layer (max (sizes));
   confirm_recursive_rmdir (false, 'local');
   rmdir (tmp, 's');
 end

@@ -75,8 +75,12 @@ function h = cfsplot (source, section, channels)
   clf (fig);
   n = numel (chans);
   h = zeros (1, n);
+  % Margins of the figure's own for the labels, so that they stay inside
+  % it whatever size the toolkit believes the screen to be.
+  gap = min (0.12, 0.36 / max (n, 1));
+  height = (0.78 - (n - 1) * gap) / max (n, 1);
   for k = 1:n
-    h(k) = subplot (n, 1, k);
+    h(k) = axes ('parent', fig, 'position', [0.2, 0.12 + (n - k) * (height + gap), 0.75, height]);
     plot (h(k), sec.time{k}, sec.data{k});
     ylabel (h(k), sprintf ('%s (%s)', chans(k).name, chans(k).yUnits), 'interpreter', 'none');
     xlabel (h(k), chans(k).xUnits, 'interpreter', 'none');
