@@ -18,12 +18,15 @@ inline constexpr const char kReadFailed[] = "An error has occurred during readin
 // to <most> for datatype <code>". Nothing has been allocated or called.
 [[noreturn]] void refuseCount(const char *command, const char *name, const SampleType &type);
 
-// A zero-filled transfer buffer of `bytes` bytes (mxCalloc), for the
-// caller to hand to readColumn or mxFree.
+// A zero-filled transfer buffer of `bytes` bytes, aligned for every element
+// type, for the caller to hand to readColumn. Up to 16 MiB it is a block the
+// module keeps from call to call; otherwise memory of the host's (mxMalloc
+// or mxCalloc), which the host reclaims after an error.
 char *transferBuffer(int32_t bytes);
 
 // Makes output 0 the `count` x 1 double column of the elements in
-// `buffer`, then releases the buffer.
+// `buffer`, then releases the buffer. Long columns come from the
+// interpreter where the host would otherwise copy them on return.
 void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count);
 
 }  // namespace tolvexan::data
