@@ -298,8 +298,20 @@ void configure(sqlite3 *db, bool writable) {
     /* Secure delete ON, not FAST: FAST leaves the bytes of freed overflow
      * pages, which is where a removed section's bytes are, on the freelist. */
     if (writable) {
+        /* Each commit syncs the journal before the file's pages are
+         * overwritten, twice (its records, then the header that counts
+         * them), and the directory once when the journal is new, so that a
+         * power loss while the pages are written finds the journal whole;
+         * it syncs the file before the journal is deleted, since the
+         * deletion commits; and EXTRA syncs the directory after the
+         * deletion, without which a power loss soon after a commit that
+         * answered 0 could bring the journal back and roll the commit back.
+         * The cache holds a transaction of some megabytes whole: a cache
+         * that overflows writes pages before the commit and syncs the
+         * journal twice more for it. */
         sqlite3_exec(db,
-                     "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
+                     "PRAGMA journal_mode = DELETE; PRAGMA synchronous = EXTRA; "
+                     "PRAGMA cache_size = -8192; "
                      "PRAGMA secure_delete = ON",
                      nullptr, nullptr, nullptr);
     }
@@ -492,16 +504,16 @@ bool quickCheck(sqlite3 *db, const char *sql) {
 /* Writes the new file's schema and initial rows into an empty database. */
 int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &fileVars,
               const std::vector<VarDescRec> &dsVars) {
+    /* The new file has no name of its own until it is renamed over the old
+     * one, so a crash while it is built leaves nothing it needs to come
+     * back from: it is built in one transaction without a journal file,
+     * and that commit's one sync puts it on the disk before the rename. */
     std::string pragmas = "PRAGMA page_size = " + std::to_string(kPageSize) +
-                          "; PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; "
-                          "PRAGMA application_id = " +
+                          "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = FULL; "
+                          "BEGIN IMMEDIATE; PRAGMA application_id = " +
                           std::to_string(kApplicationId) +
                           "; PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
     int rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        return rc;
-    }
-    rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < kTableCount; ++i) {
         rc = sqlite3_exec(db, kTables[i].sql, nullptr, nullptr, nullptr);
     }

@@ -1,0 +1,250 @@
+/*
+ * What survives a power loss is decided by the order of writes, syncs and
+ * deletions, which a killed process does not show. A VFS in front of the
+ * default one records them while the library creates a file, commits and
+ * closes it, and each step must order them so that the file is whole and
+ * holds what was reported saved, whichever write the disk kept last.
+ */
+#include <sqlite3.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cfs_test_support.h"
+
+using namespace cfstest;
+
+namespace {
+
+enum class Op { kWrite, kSync, kClose, kDelete };
+enum class Role { kFile, kJournal, kOther };
+
+struct Event {
+    Op op;
+    Role role;
+    std::string name;
+    bool syncDirectory;  // kDelete only
+};
+
+std::vector<Event> &events() {
+    static std::vector<Event> e;
+    return e;
+}
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file *real;
+    Role role;
+    std::string name;
+};
+
+sqlite3_vfs *realVfs = nullptr;
+
+File *self(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
+sqlite3_file *real(sqlite3_file *f) { return self(f)->real; }
+void note(sqlite3_file *f, Op op) { events().push_back({op, self(f)->role, self(f)->name, false}); }
+
+int xClose(sqlite3_file *f) {
+    note(f, Op::kClose);
+    sqlite3_file *r = real(f);
+    const int rc = r->pMethods != nullptr ? r->pMethods->xClose(r) : SQLITE_OK;
+    self(f)->name.~basic_string();
+    sqlite3_free(r);
+    return rc;
+}
+int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) {
+    return real(f)->pMethods->xRead(real(f), p, n, o);
+}
+int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o) {
+    note(f, Op::kWrite);
+    return real(f)->pMethods->xWrite(real(f), p, n, o);
+}
+int xTruncate(sqlite3_file *f, sqlite3_int64 size) {
+    note(f, Op::kWrite);
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
+int xSync(sqlite3_file *f, int flags) {
+    note(f, Op::kSync);
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *s) { return real(f)->pMethods->xFileSize(real(f), s); }
+int xLock(sqlite3_file *f, int l) { return real(f)->pMethods->xLock(real(f), l); }
+int xUnlock(sqlite3_file *f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
+int xCheckReservedLock(sqlite3_file *f, int *o) {
+    return real(f)->pMethods->xCheckReservedLock(real(f), o);
+}
+int xFileControl(sqlite3_file *f, int op, void *a) {
+    return real(f)->pMethods->xFileControl(real(f), op, a);
+}
+int xSectorSize(sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int xDeviceCharacteristics(sqlite3_file *f) {
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+
+sqlite3_io_methods makeMethods() {
+    sqlite3_io_methods m;
+    std::memset(&m, 0, sizeof m);
+    m.iVersion = 1;
+    m.xClose = xClose;
+    m.xRead = xRead;
+    m.xWrite = xWrite;
+    m.xTruncate = xTruncate;
+    m.xSync = xSync;
+    m.xFileSize = xFileSize;
+    m.xLock = xLock;
+    m.xUnlock = xUnlock;
+    m.xCheckReservedLock = xCheckReservedLock;
+    m.xFileControl = xFileControl;
+    m.xSectorSize = xSectorSize;
+    m.xDeviceCharacteristics = xDeviceCharacteristics;
+    return m;
+}
+const sqlite3_io_methods kMethods = makeMethods();
+
+int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *out) {
+    File *file = self(f);
+    file->base.pMethods = nullptr;
+    sqlite3_file *r = static_cast<sqlite3_file *>(sqlite3_malloc(realVfs->szOsFile));
+    if (r == nullptr) {
+        return SQLITE_NOMEM;
+    }
+    std::memset(r, 0, static_cast<size_t>(realVfs->szOsFile));
+    const int rc = realVfs->xOpen(realVfs, name, r, flags, out);
+    if (rc != SQLITE_OK || r->pMethods == nullptr) {
+        if (r->pMethods != nullptr) {
+            r->pMethods->xClose(r);
+        }
+        sqlite3_free(r);
+        return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
+    }
+    file->real = r;
+    file->role = (flags & SQLITE_OPEN_MAIN_DB)        ? Role::kFile
+                 : (flags & SQLITE_OPEN_MAIN_JOURNAL) ? Role::kJournal
+                                                      : Role::kOther;
+    new (&file->name) std::string(name != nullptr ? name : "");
+    file->base.pMethods = &kMethods;
+    return SQLITE_OK;
+}
+int xDelete(sqlite3_vfs *, const char *name, int syncDir) {
+    const std::string n(name);
+    const bool journal = n.size() > 8 && n.compare(n.size() - 8, 8, "-journal") == 0;
+    events().push_back({Op::kDelete, journal ? Role::kJournal : Role::kOther, n, syncDir != 0});
+    return realVfs->xDelete(realVfs, name, syncDir);
+}
+int xAccess(sqlite3_vfs *, const char *n, int f, int *o) { return realVfs->xAccess(realVfs, n, f, o); }
+int xFullPathname(sqlite3_vfs *, const char *n, int k, char *o) {
+    return realVfs->xFullPathname(realVfs, n, k, o);
+}
+int xRandomness(sqlite3_vfs *, int n, char *o) { return realVfs->xRandomness(realVfs, n, o); }
+int xSleep(sqlite3_vfs *, int us) { return realVfs->xSleep(realVfs, us); }
+int xCurrentTime(sqlite3_vfs *, double *t) { return realVfs->xCurrentTime(realVfs, t); }
+int xGetLastError(sqlite3_vfs *, int n, char *o) {
+    return realVfs->xGetLastError != nullptr ? realVfs->xGetLastError(realVfs, n, o) : 0;
+}
+
+/* Puts the recorder in front of the default VFS for the life of the object. */
+class Recording {
+public:
+    Recording() {
+        realVfs = sqlite3_vfs_find(nullptr);
+        std::memset(&vfs_, 0, sizeof vfs_);
+        vfs_.iVersion = 1;
+        vfs_.szOsFile = static_cast<int>(sizeof(File));
+        vfs_.mxPathname = realVfs->mxPathname;
+        vfs_.zName = "sync-recorder";
+        vfs_.xOpen = xOpen;
+        vfs_.xDelete = xDelete;
+        vfs_.xAccess = xAccess;
+        vfs_.xFullPathname = xFullPathname;
+        vfs_.xRandomness = xRandomness;
+        vfs_.xSleep = xSleep;
+        vfs_.xCurrentTime = xCurrentTime;
+        vfs_.xGetLastError = xGetLastError;
+        events().clear();
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~Recording() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(realVfs, 1);
+    }
+    /* The events since the last call. */
+    std::vector<Event> take() {
+        std::vector<Event> e;
+        e.swap(events());
+        return e;
+    }
+
+private:
+    sqlite3_vfs vfs_;
+};
+
+/* A commit of a rollback journal: the journal is synced after its last
+ * write before any write of the file (a power loss while pages are
+ * overwritten must find every old page in it), the file is synced after
+ * its last write before the journal is deleted (the deletion commits), and
+ * the deletion syncs the directory (else the journal can come back after
+ * the commit answered). */
+void expectDurableCommit(const std::vector<Event> &steps, const char *what) {
+    bool journalUnsynced = false, fileUnsynced = false;
+    int fileWrites = 0, deletions = 0;
+    for (const Event &e : steps) {
+        if (e.op == Op::kWrite && e.role == Role::kJournal) journalUnsynced = true;
+        if (e.op == Op::kSync && e.role == Role::kJournal) journalUnsynced = false;
+        if (e.op == Op::kWrite && e.role == Role::kFile) {
+            EXPECT_FALSE(journalUnsynced) << what << ": a write of the file before the journal's sync";
+            fileUnsynced = true;
+            ++fileWrites;
+        }
+        if (e.op == Op::kSync && e.role == Role::kFile) fileUnsynced = false;
+        if (e.op == Op::kDelete && e.role == Role::kJournal) {
+            EXPECT_FALSE(fileUnsynced) << what << ": the journal deleted before the file's sync";
+            EXPECT_TRUE(e.syncDirectory) << what << ": the journal's deletion is not synced";
+            ++deletions;
+        }
+    }
+    EXPECT_GT(fileWrites, 0) << what;
+    EXPECT_EQ(deletions, 1) << what;
+}
+
+TEST(Syncs, CreationCommitAndCloseReachTheDiskInAnOrderThatSurvivesPowerLoss) {
+    TempDir dir;
+    const std::string path = dir.file("s.cfs");
+    Recording recording;
+
+    /* The new file is built under a temporary name: it is on the disk
+     * before the library lets go of it, to be renamed over the name. */
+    const int16_t h = createBasic(path);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    bool tempUnsynced = false, tempClosed = false;
+    for (const Event &e : recording.take()) {
+        const bool temp = e.role == Role::kFile && e.name.size() > 4 &&
+                          e.name.compare(e.name.size() - 4, 4, ".tmp") == 0;
+        if (temp && e.op == Op::kWrite) tempUnsynced = true;
+        if (temp && e.op == Op::kSync) tempUnsynced = false;
+        if (temp && e.op == Op::kClose) {
+            EXPECT_FALSE(tempUnsynced) << "the new file is let go of before its sync";
+            tempClosed = true;
+        }
+    }
+    EXPECT_TRUE(tempClosed);
+
+    /* A section of 3 MiB, then a commit; more changes, which the close
+     * commits. */
+    ASSERT_EQ(writeAll(h, 0, 0, pattern((3 << 20) + 5, 1)), 0);
+    ASSERT_EQ(cfs().insertDS(h, 0, 1), 0);
+    recording.take();
+    ASSERT_EQ(cfs().commit(h), 0);
+    expectDurableCommit(recording.take(), "commit");
+
+    ASSERT_EQ(writeAll(h, 0, 0, pattern(777, 2)), 0);
+    ASSERT_EQ(cfs().insertDS(h, 0, 2), 0);
+    ASSERT_EQ(cfs().setComment(h, "closed"), 0);
+    recording.take();
+    ASSERT_EQ(closer.close(), 0);
+    expectDurableCommit(recording.take(), "close");
+}
+
+}  // namespace
