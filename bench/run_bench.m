@@ -1,7 +1,7 @@
 function run_bench (sizes)
   % Measures the module's data paths with the project's library beside what
   % an Octave user would do instead, in one process, and prints medians and
-  % ratios taken side by side.
+  % ratios taken side by side, with the goal of each ratio that has one.
   if (nargin < 1)
     sizes = [1e6 5e7];
   end
@@ -9,7 +9,7 @@ function run_bench (sizes)
   mkdir (tmp);
   warning ('off', 'backtrace');
   printf ('tolvexan benchmark: Octave %s, medians of repeated runs\n\n', version ());
-  printf ('%-44s %12s %12s %-36s %12s %8s\n', 'path', 'N', 'ours (s)', 'compared with', 'theirs (s)', 'ratio');
+  printf ('%-44s %12s %12s %-36s %12s %8s  %s\n', 'path', 'N', 'ours (s)', 'compared with', 'theirs (s)', 'ratio', 'goal');
   names = struct ('code', {2, 5, 6}, 'fread', {'int16=>double', 'float32=>double', 'double'}, ...
                   'fwrite', {'int16', 'float32', 'double'});
   for N = sizes
@@ -32,9 +32,9 @@ function run_bench (sizes)
       theirs = timed (reps, @() read_plain (raw, N, t.fread));
       floor_ = timed (reps, @() bench_host ('fill', N));
       label = sprintf ('cfsGetChanData code %d', t.code);
-      row (label, N, ours, sprintf ('fread %s', t.fread), theirs);
+      row (label, N, ours, sprintf ('fread %s', t.fread), theirs, 1.0);
       row (label, N, ours, 'host floor (MEX fills N doubles)', floor_);
-      row (sprintf ('cfsReadData code %d', t.code), N, raw_bytes, sprintf ('fread %s', t.fread), theirs);
+      row (sprintf ('cfsReadData code %d', t.code), N, raw_bytes, sprintf ('fread %s', t.fread), theirs, 1.0);
       printf ('%-44s %12d %12.1f GB/s of doubles out\n', '', N, N * 8 / ours / 1e9);
     end
 
@@ -44,7 +44,11 @@ function run_bench (sizes)
     plain = timed (reps, @() write_plain (raw, x, false));
     synced = timed (reps, @() write_plain (raw, x, true));
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose (not durable)', plain);
-    row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose + fdatasync', synced);
+    goal = 1.5;
+    if (N > 1e7)
+      goal = 1.0;
+    end
+    row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose + fdatasync', synced, goal);
     % Editing: the file written above gains a sweep, committed, and loses it
     % again, committed; the removal zeroes the pages the sweep held.
     edited = timed (reps, @() append_and_remove (cfs, x));
@@ -56,7 +60,7 @@ function run_bench (sizes)
   v = zeros (1, 10);
   ours = timed (5, @() light_loop (loops, @() tolvexan ('cfsDSFlagValue', 3)));
   theirs = timed (5, @() light_loop (loops, @() numel (v)));
-  row (sprintf ('cfsDSFlagValue, %d calls', loops), loops, ours, sprintf ('numel(x), %d calls', loops), theirs);
+  row (sprintf ('cfsDSFlagValue, %d calls', loops), loops, ours, sprintf ('numel(x), %d calls', loops), theirs, 1.35);
 
   % Peak memory of one read of the largest size, measured from the resident
   % size just before it.
@@ -75,8 +79,12 @@ function run_bench (sizes)
     clear y;
     extra = (after(1) - before(2)) / 1024;
     budget = (N * 8 + N * 2) / 2^20 + 16;
-    printf ('peak memory, %-30s N=%d: %.0f MiB above the start (output %.0f MiB + transfer %.0f MiB + 16 MiB = %.0f MiB)\n', ...
-            what{1}, N, extra, N * 8 / 2^20, N * 2 / 2^20, budget);
+    goal_text = '';
+    if (! strcmp (what{1}, 'host floor'))
+      goal_text = sprintf ('  goal <= %.0f MiB %s', budget, verdict (extra <= budget));
+    end
+    printf ('peak memory, %-30s N=%d: %.0f MiB above the start (output %.0f MiB + transfer %.0f MiB + 16 MiB = %.0f MiB)%s\n', ...
+            what{1}, N, extra, N * 8 / 2^20, N * 2 / 2^20, budget, goal_text);
   end
   r = tolvexan ('cfsCloseFile', h);
   printf ('peak resident size of this Octave process: %.0f MiB\n', bench_host ('memory')(1) / 1024);
@@ -86,8 +94,19 @@ function run_bench (sizes)
   rmdir (tmp, 's');
 end
 
-function row (label, N, ours, other, theirs)
-  printf ('%-44s %12d %12.4f %-36s %12.4f %8.2f\n', label, N, ours, other, theirs, ours / theirs);
+function row (label, N, ours, other, theirs, goal)
+  goal_text = '';
+  if (nargin > 5)
+    goal_text = sprintf ('<= %.2f %s', goal, verdict (ours / theirs <= goal));
+  end
+  printf ('%-44s %12d %12.4f %-36s %12.4f %8.2f  %s\n', label, N, ours, other, theirs, ours / theirs, goal_text);
+end
+
+function v = verdict (met)
+  v = 'met';
+  if (! met)
+    v = 'MISSED';
+  end
 end
 
 function t = timed (reps, fn)
