@@ -1277,10 +1277,11 @@ int16_t CfsFile::commit() {
         return kOk;
     }
     dropBlob();
-    /* In the rollback-journal mode with synchronous FULL the commit syncs
+    /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
-     * those writes must find every old page in it), and the file before it
-     * deletes the journal (the deletion is the moment of the commit). A
+     * those writes must find every old page in it), the file before it
+     * deletes the journal (the deletion is the moment of the commit), and
+     * the directory after (so that the deletion lasts; see configure). A
      * failure of any of these, of a write, or of the deletion leaves SQLite's
      * pager in its error state, and the transaction is rolled back. */
     int rc = run(kQCommit);
