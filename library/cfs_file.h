@@ -113,6 +113,10 @@ struct CreateArgs {
     int32_t dsVarCount;
 };
 
+/* True when varKind names a file variable: its low 16 bits are 0. Every
+ * other value names a data-section variable. */
+inline bool isFileVariable(int32_t varKind) { return (static_cast<uint32_t>(varKind) & 0xFFFFu) == 0; }
+
 /* Element width in bytes of a data type code, 0 when the code names no
  * fixed-width element (7 and unknown codes). */
 int elementSize(int32_t type);
@@ -159,6 +163,9 @@ public:
     int16_t appendStaged(int32_t size, int32_t flags);
     int16_t removeSection(int32_t section);
     int16_t setComment(const char *comment);
+    /* Reads the value by the file's description of the variable: 2, 4 or 8
+     * bytes by type code, or for a text at most the variable's size, up to
+     * its first zero; never more. */
     int16_t setVarValue(int32_t varNo, int32_t varKind, int32_t section, const void *value);
 
     int16_t generalInfo(char *time, char *date, char *comment) const;

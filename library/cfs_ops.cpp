@@ -470,12 +470,12 @@ int16_t CfsFile::setComment(const char *comment) {
 
 int16_t CfsFile::findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
                               const VarDescRec **desc, int64_t *owner) const {
-    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
+    const std::vector<VarDescRec> &vars = isFileVariable(varKind) ? fileVars_ : dsVars_;
     if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
         return kErrBadVariable;
     }
     *owner = 0;
-    if (varKind != 0) {
+    if (!isFileVariable(varKind)) {
         const SectionRec *s = section(sectionNo);
         if (s == nullptr) {
             return kErrBadSection;
@@ -542,7 +542,7 @@ int16_t CfsFile::fileInfo(int16_t *channels, int16_t *fileVars, int16_t *dsVars,
 
 int16_t CfsFile::varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type,
                          char *units, char *description) const {
-    const std::vector<VarDescRec> &vars = varKind == 0 ? fileVars_ : dsVars_;
+    const std::vector<VarDescRec> &vars = isFileVariable(varKind) ? fileVars_ : dsVars_;
     if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
         return kErrBadVariable;
     }

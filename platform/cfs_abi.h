@@ -75,6 +75,20 @@ static_assert(sizeof(CfsVarDesc) == 36, "VarDesc must be 36 bytes");
 typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
 #endif
 
+/* Variables. A varKind whose low 16 bits are 0 names a file variable, any
+ * other value a data-section variable (operations 11, 16 and 17): the whole
+ * 32-bit argument is passed, and both sides look at its low 16 bits.
+ *
+ * Operation 11 reads the value by the file's own description of the
+ * variable, never more: 2 bytes for type codes 2 and 3, 4 bytes for codes 4
+ * and 5, 8 bytes for code 6, and for code 7 at most the variable's size in
+ * bytes, up to the first zero. The caller cannot tell it how large its area
+ * is, and the file's description may differ from the caller's, so the module
+ * hands over a zero-filled area of CFS_VAR_VALUE_AREA bytes, large enough for
+ * any variable (a text of 32767 characters and its zero), with the value at
+ * its start. Operation 17 writes at most as many bytes, and a text's zero. */
+#define CFS_VAR_VALUE_AREA 32768
+
 /* Sizes of the receiving areas the caller hands over. */
 #define CFS_GENINFO_TIME_LEN 10
 #define CFS_GENINFO_DATE_LEN 10

@@ -306,9 +306,11 @@ private:
         }
         return &o.work.sections[static_cast<size_t>(n) - 1];
     }
-    /* Kind 0 names a file variable, any other a data-section variable. */
+    /* A kind whose low 16 bits are 0 names a file variable, any other a
+     * data-section variable. */
+    static bool fileKind(int32_t kind) { return (static_cast<uint32_t>(kind) & 0xFFFFu) == 0; }
     static const Var *varOf(const Open &o, int32_t varNo, int32_t kind) {
-        const std::vector<Var> &vars = kind == 0 ? o.work.fileVars : o.work.dsVars;
+        const std::vector<Var> &vars = fileKind(kind) ? o.work.fileVars : o.work.dsVars;
         if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
             return nullptr;
         }
@@ -318,7 +320,7 @@ private:
         if (varOf(o, varNo, kind) == nullptr) {
             return nullptr;
         }
-        if (kind == 0) {
+        if (fileKind(kind)) {
             return &o.work.fileValues[static_cast<size_t>(varNo)];
         }
         Section *s = sectionOf(o, sec);

@@ -2,6 +2,9 @@
  * Channel descriptions (file and section level) and variables: texts cut
  * to their fields, values in their types' widths, and the refusals.
  */
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
 
 #include "cfs_test_support.h"
@@ -197,6 +200,108 @@ TEST_F(Descriptions, TextValuesAreCutToTheVariableSize) {
     char out[8];
     ASSERT_EQ(cfs().getVarVal(h_, 1, 1, 0, out), 0);
     EXPECT_STREQ(out, "wxyz");
+}
+
+/* Memory whose last readable byte is followed by a page that faults on
+ * any access: a value placed to end at that byte is read past only by a
+ * crash. */
+class GuardedArea {
+public:
+    GuardedArea() {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED || mprotect(static_cast<char *>(p) + page_, page_, PROT_NONE) != 0) {
+            std::abort();
+        }
+        base_ = static_cast<unsigned char *>(p);
+    }
+    ~GuardedArea() { munmap(base_, 2 * page_); }
+    /* Places bytes so that the last of them is the last readable byte. */
+    const void *place(const void *bytes, size_t n) {
+        unsigned char *at = base_ + page_ - n;
+        std::memcpy(at, bytes, n);
+        return at;
+    }
+
+private:
+    size_t page_ = 0;
+    unsigned char *base_ = nullptr;
+};
+
+TEST_F(Descriptions, ValuesAreReadByTheFilesDescriptionAndNoFurther) {
+    /* Each value ends at a guard page: the library reads 2, 4 or 8 bytes by
+     * type code, and for a text at most the variable's size (6 here, so an
+     * unterminated text of 6 characters), up to its first zero. */
+    struct Case {
+        int32_t varNo;
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> stored;
+    };
+    const Case cases[] = {
+        {0, {0x34, 0x12}, {0x34, 0x12}},
+        {1, {0xFF, 0xFF}, {0xFF, 0xFF}},
+        {2, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {3, {0, 0, 0x80, 0x3F}, {0, 0, 0x80, 0x3F}},
+        {4, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {5, {'s', 'i', 'x', 's', 'i', 'x'}, {'s', 'i', 'x', 's', 'i', 'x', 0}},
+        {5, {'a', 'b', 0}, {'a', 'b', 0}},
+        {5, {0}, {0}},
+    };
+    GuardedArea guard;
+    for (const Case &c : cases) {
+        ASSERT_EQ(cfs().setVarVal(h_, c.varNo, 0, 0, guard.place(c.bytes.data(), c.bytes.size())), 0)
+            << c.varNo;
+        std::vector<unsigned char> out(16, 0xEE);
+        ASSERT_EQ(cfs().getVarVal(h_, c.varNo, 0, 0, out.data()), 0) << c.varNo;
+        EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), out.begin())) << c.varNo;
+        EXPECT_EQ(std::count(out.begin() + static_cast<long>(c.stored.size()), out.end(), 0xEE),
+                  static_cast<long>(16 - c.stored.size()))
+            << c.varNo;
+    }
+    /* A section variable the same way: section 0's text of size 4. */
+    const unsigned char note[4] = {'w', 'x', 'y', 'z'};
+    ASSERT_EQ(cfs().setVarVal(h_, 1, 1, 0, guard.place(note, sizeof note)), 0);
+    char text[8];
+    ASSERT_EQ(cfs().getVarVal(h_, 1, 1, 0, text), 0);
+    EXPECT_STREQ(text, "wxyz");
+}
+
+TEST_F(Descriptions, KindIsReadByItsLow16Bits) {
+    /* File variable 4 is a double; section variable 0 is a double too, so
+     * only the kind decides which one a call reaches. */
+    struct Case {
+        int32_t kind;
+        bool file;
+    };
+    const Case cases[] = {{0, true},           {65536, true},  {INT32_MIN, true},
+                          {-65536, true},      {0x7FFF0000, true}, {1, false},
+                          {65537, false},      {-1, false},    {0xFFFF, false},
+                          {0x18000, false}};
+    double n = 0;
+    for (const Case &c : cases) {
+        n += 1;
+        SCOPED_TRACE(c.kind);
+        int16_t size = -1;
+        uint8_t type = 0;
+        char units[10], description[22];
+        ASSERT_EQ(cfs().varDesc(h_, c.file ? 4 : 0, c.kind, &size, &type, units, description), 0);
+        EXPECT_EQ(std::string(description), c.file ? std::string(20, 'E') : std::string("Level"));
+        /* Variable 2 is a section variable only (a file variable 2 is an
+         * int32): a file kind reaches the int32. */
+        ASSERT_EQ(cfs().varDesc(h_, 2, c.kind, &size, &type, units, description), c.file ? 0 : -9);
+
+        double before[2], after[2];
+        ASSERT_EQ(cfs().getVarVal(h_, 4, 0, 0, &before[0]), 0);
+        ASSERT_EQ(cfs().getVarVal(h_, 0, 1, 0, &before[1]), 0);
+        ASSERT_EQ(cfs().setVarVal(h_, c.file ? 4 : 0, c.kind, 0, &n), 0);
+        ASSERT_EQ(cfs().getVarVal(h_, 4, 0, 0, &after[0]), 0);
+        ASSERT_EQ(cfs().getVarVal(h_, 0, 1, 0, &after[1]), 0);
+        EXPECT_EQ(after[c.file ? 0 : 1], n);
+        EXPECT_EQ(after[c.file ? 1 : 0], before[c.file ? 1 : 0]);
+        double again = -1;
+        ASSERT_EQ(cfs().getVarVal(h_, c.file ? 4 : 0, c.kind, 0, &again), 0);
+        EXPECT_EQ(again, n);
+    }
 }
 
 TEST_F(Descriptions, VariableRefusals) {
