@@ -1,5 +1,6 @@
 #include "testing/recorder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -228,7 +229,11 @@ CFSREC_OPERATION int16_t CFS_CALL cfsrec_setVarVal(int32_t handle, int32_t varNo
                                                    int32_t section, const void *value) {
     Recording r(CFS_ORD_SET_VAR_VAL);
     r.arg(handle).arg(varNo).arg(varKind).arg(section);
-    r.input(value, peekSize(CFS_ORD_SET_VAR_VAL, 4));
+    // The module hands over an area of CFS_VAR_VALUE_AREA bytes whatever the
+    // value, so no peek goes further; the double cannot know more.
+    int peek = peekSize(CFS_ORD_SET_VAR_VAL, 4);
+    if (peek > CFS_VAR_VALUE_AREA) peek = CFS_VAR_VALUE_AREA;
+    r.input(value, peek);
     return r16(r.result(0));
 }
 
@@ -285,12 +290,17 @@ CFSREC_OPERATION int16_t CFS_CALL cfsrec_getVarVal(int32_t handle, int32_t varNo
     r.arg(handle).arg(varNo).arg(varKind).arg(section);
     r.out(value, -1);
     // The value's width is the variable's: scripted bytes are written as
-    // they are, a scripted text with its zero.
+    // they are, a scripted text with its zero, never more than the longest
+    // value a variable can have.
     if (const OutValue *v = r.scripted(0); v && value) {
-        if (v->kind == OutValue::Bytes)
-            std::memcpy(value, v->bytes.data(), v->bytes.size());
-        else if (v->kind == OutValue::Text)
-            std::memcpy(value, v->text.c_str(), v->text.size() + 1);
+        auto *out = static_cast<char *>(value);
+        if (v->kind == OutValue::Bytes && !v->bytes.empty()) {
+            std::memcpy(out, v->bytes.data(), std::min<std::size_t>(v->bytes.size(), CFS_VAR_VALUE_AREA));
+        } else if (v->kind == OutValue::Text) {
+            const std::size_t n = std::min<std::size_t>(v->text.size(), CFS_VAR_VALUE_AREA - 1);
+            std::memcpy(out, v->text.data(), n);
+            out[n] = '\0';
+        }
     }
     return r16(r.result(0));
 }

@@ -59,8 +59,7 @@ void cfsCreateCFSFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
     vars::writeWriterStamp();
     const int16_t handle = cfs::createFile(name, comment, blockSize, channels, vars::fileVarDescs,
                                            vars::dsVarDescs[set], fileVars, dsVars);
-    const int32_t value = kStampValue;
-    cfs::setVarVal(handle, 0, 0, 0, &value);
+    vars::setValue(handle, 0, 0, 0, vars::valueArea(kStampValue));
     setScalar(outputs, 0, handle);
 }
 

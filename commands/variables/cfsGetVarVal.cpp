@@ -23,8 +23,6 @@ namespace tolvexan {
 
 namespace {
 
-constexpr std::size_t kValueArea = 32768;
-
 template <typename T>
 T valueIn(const char *area) {
     T value;
@@ -52,7 +50,7 @@ void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const int16_t varSize = cut ? in.i16(6, "varSize") : 0;
 
     // One byte more than any value, which stays zero and ends every text.
-    char *area = static_cast<char *>(mxCalloc(kValueArea + 1, 1));
+    char *area = static_cast<char *>(mxCalloc(CFS_VAR_VALUE_AREA + 1, 1));
     cfs::getVarVal(handle, varNo, varKind, section, area);
     switch (varType) {
         case 2: setScalar(outputs, 0, valueIn<int16_t>(area)); break;

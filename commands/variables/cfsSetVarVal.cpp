@@ -1,9 +1,12 @@
 // tolvexan('cfsSetVarVal', handle, varNo, varKind, dataSection, value, DSVAindex)
 //
 // Calls operation 11 (set variable value) with the value converted by the
-// data type code held for the variable (file variable varNo when varKind is
-// 0, else data-section variable varNo of description set DSVAindex), not by
-// anything the file says. Its result is not used; nothing is returned.
+// data type code held for the variable (file variable varNo when varKind's
+// low 16 bits are 0, else data-section variable varNo of description set
+// DSVAindex), not by anything the file says. The value lies at the start of
+// a zero-filled area large enough for any variable, since the library reads
+// it by the file's own description. Its result is not used; nothing is
+// returned.
 //
 //   codes 2, 3, 4  value truncated toward zero to a 32-bit integer (codes 2
 //                  and 3 use its low 16 bits, the area's first two bytes)
@@ -19,7 +22,6 @@
 #include "commands/variables/var_descs.h"
 #include "gateway/arguments.h"
 #include "gateway/errors.h"
-#include "platform/cfs_library.h"
 
 namespace tolvexan {
 
@@ -45,31 +47,27 @@ void cfsSetVarVal(int count, const mxArray *inputs[]) {
         case 3:
         case 4: {
             const int32_t value = in.i32(5, "value");
-            cfs::setVarVal(handle, varNo, varKind, section, &value);
+            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
             break;
         }
         case 5: {
             const float value = toSingle(in.real(5, "value"));
-            cfs::setVarVal(handle, varNo, varKind, section, &value);
+            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
             break;
         }
         case 6: {
-            const double first = in.real(5, "value");
-            // A full double array is handed over in place; any other class
-            // through a double of its first element.
-            const double *value = &first;
-            if (mxIsDouble(inputs[5]) && !mxIsSparse(inputs[5])) value = mxGetPr(inputs[5]);
-            cfs::setVarVal(handle, varNo, varKind, section, value);
+            const double value = in.real(5, "value");
+            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
             break;
         }
         case 7: {
             std::size_t length = in.textColumns(5, "value");
             const std::size_t limit = record.varSize < 0 ? 0 : static_cast<std::size_t>(record.varSize);
             if (length > limit) length = limit;
-            char *text = static_cast<char *>(mxCalloc(length + 1, 1));
-            in.text(5, "value", text, length + 1);
-            cfs::setVarVal(handle, varNo, varKind, section, text);
-            mxFree(text);
+            // At most 32767 characters and their zero: within the area.
+            char *area = vars::valueArea();
+            in.text(5, "value", area, length + 1);
+            vars::setValue(handle, varNo, varKind, section, area);
             break;
         }
         default:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gateway/errors.h"
+#include "platform/cfs_library.h"
 
 namespace tolvexan::vars {
 
@@ -25,6 +26,13 @@ CfsVarDesc &heldRecord(const char *command, int16_t varNo, int32_t varKind, int 
         raiseError(std::string(command) + ": varNo must be from 0 to 99");
     if (lowU16(varKind) == 0) return fileVarDescs[varNo];
     return dsVarDescs[set][varNo];
+}
+
+char *valueArea() { return static_cast<char *>(mxCalloc(CFS_VAR_VALUE_AREA, 1)); }
+
+void setValue(int32_t handle, int32_t varNo, int32_t varKind, int32_t section, char *area) {
+    cfs::setVarVal(handle, varNo, varKind, section, area);
+    mxFree(area);
 }
 
 void writeWriterStamp() {

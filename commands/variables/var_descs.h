@@ -9,6 +9,7 @@
 #define TOLVEXAN_COMMANDS_VARIABLES_VAR_DESCS_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "gateway/arguments.h"
 #include "platform/cfs_abi.h"
@@ -29,6 +30,24 @@ int descriptionSet(const Inputs &in, int position, const char *warning);
 // 0, else dsVarDescs[set]. A varNo outside 0 to 99 raises an error naming
 // the command and varNo.
 CfsVarDesc &heldRecord(const char *command, int16_t varNo, int32_t varKind, int set);
+
+// The value handed to operation 11 lies at the start of a zero-filled area
+// of CFS_VAR_VALUE_AREA bytes. The library reads the value by the file's own
+// description of the variable, which may differ from the one held here, so
+// the area holds the longest value any description allows.
+//
+// valueArea allocates it (mxCalloc); setValue calls operation 11 with it,
+// then releases it. Operation 11's result is not used.
+char *valueArea();
+void setValue(int32_t handle, int32_t varNo, int32_t varKind, int32_t section, char *area);
+
+// valueArea holding the bytes of `value` at its start.
+template <typename T>
+char *valueArea(const T &value) {
+    char *area = valueArea();
+    std::memcpy(area, &value, sizeof value);
+    return area;
+}
 
 // Writes the writer stamp into fileVarDescs record 0: its description,
 // data type code 2 and units. The other bytes, varSize among them, keep

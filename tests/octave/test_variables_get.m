@@ -62,6 +62,8 @@
 %!   7,          {5},       long,                                long(1:5)
 %!   7,          {},        long,                                long
 %!   7,          {10},      [],                                  ''
+%!   2,          {},        uint8([]),                           0
+%!   7,          {},        uint8([]),                           ''
 %! };
 %! for i = 1:rows (cases)
 %!   [varType, extra, stored, expected] = cases{i,:};

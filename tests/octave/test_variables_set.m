@@ -153,6 +153,39 @@
 %! end
 
 %!test
+%! % Operation 11 always receives a zero-filled area of 32768 bytes with the
+%! % value at its start, whatever the held code and size: the library reads
+%! % the value by the file's own description, which may be longer. The
+%! % double records the whole area (a smaller one would be a heap overflow
+%! % under AddressSanitizer).
+%! area = @(bytes) [uint8(bytes), zeros(1, 32768 - numel (bytes), 'uint8')];
+%! longest = char (mod (0:32766, 26) + 'a');
+%! cases = {
+%!   % code, varSize, value,        start of the area
+%!   2,      0,       -2,           typecast(int32(-2), 'uint8')
+%!   5,      0,       0.5,          typecast(single(0.5), 'uint8')
+%!   6,      0,       [2.5 7],      typecast(2.5, 'uint8')
+%!   7,      1,       'xyz',        uint8('x')
+%!   7,      0,       'xyz',        uint8([])
+%!   7,      32767,   [longest 'q'], uint8(longest)
+%! };
+%! for i = 1:rows (cases)
+%!   [code, varSize, value, bytes] = cases{i,:};
+%!   tolvexan ('cfsSetVarDesc', 0, 62, 1, varSize, code, '', '');
+%!   cfsrecorder ('reset');
+%!   cfsrecorder ('peek', 11, 40000);
+%!   r = run_cmd (0, 'cfsSetVarVal', 9, 62, 1, 3, value);
+%!   label = sprintf ('case %d', i);
+%!   assert (isempty (r.error) && isempty (r.warning), [label ': ' r.error]);
+%!   assert (isequal (calls_of (11).inputs{1}, area (bytes)), label);
+%! end
+%! % The writer stamp of a new file the same way.
+%! cfsrecorder ('reset');
+%! cfsrecorder ('peek', 11, 32768);
+%! h = tolvexan ('cfsCreateCFSFile', 'f.cfs', '', 1, 1, 1, 0);
+%! assert (isequal (calls_of (11).inputs{1}, area (typecast (int32 (1600), 'uint8'))));
+
+%!test
 %! % The record: varNo's low 16 bits (the library gets all 32), varKind's low
 %! % 16 bits and DSVAindex. A DSVAindex outside 0..1 warns and uses set 0,
 %! % for a file variable too.
