@@ -26,6 +26,14 @@ double firstElement(const mxArray *a) {
     return mxGetScalar(a);
 }
 
+// The number of characters copyText takes with room enough: as many as
+// the text has columns, but no more than it has characters.
+std::size_t textLength(const mxArray *text) {
+    const std::size_t elements = mxGetNumberOfElements(text);
+    const std::size_t columns = mxGetN(text);
+    return columns < elements ? columns : elements;
+}
+
 }  // namespace
 
 const mxArray *Inputs::numeric(int position, const char *name) const {
@@ -67,6 +75,15 @@ void Inputs::text(int position, const char *name, char *buffer, std::size_t capa
     copyText(character(position, name), buffer, capacity);
 }
 
+void Inputs::wholeText(int position, const char *name, char *buffer, std::size_t capacity) const {
+    const mxArray *a = character(position, name);
+    const std::size_t length = textLength(a);
+    if (capacity == 0 || length > capacity - 1)
+        refuse(command_, name, ("must have at most " + std::to_string(capacity - 1) + " characters").c_str());
+    if (containsZero(a)) refuse(command_, name, "must not contain a zero character");
+    copyText(a, buffer, capacity);
+}
+
 std::size_t Inputs::textColumns(int position, const char *name) const {
     return mxGetN(character(position, name));
 }
@@ -104,6 +121,14 @@ void copyText(const mxArray *text, char *buffer, std::size_t capacity) {
     // A text cut short ends at its last whole UTF-8 character.
     if (take < elements) take = wholeCharacters(buffer, take);
     buffer[take] = '\0';
+}
+
+bool containsZero(const mxArray *text) {
+    const mxChar *chars = mxGetChars(text);
+    const std::size_t length = textLength(text);
+    for (std::size_t i = 0; i < length; ++i)
+        if (chars[i] == 0) return true;
+    return false;
 }
 
 void setScalar(mxArray *outputs[], int slot, double value) {

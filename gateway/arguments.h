@@ -40,6 +40,12 @@ public:
     // column order from as many as it has columns, and a terminating zero.
     void text(int position, const char *name, char *buffer, std::size_t capacity) const;
 
+    // String argument that must be used whole, such as a file name: raises
+    // an error naming the command and the argument when the text has more
+    // than capacity - 1 characters or contains a zero character (either
+    // would hand over a shorter text), else copies it as text() does.
+    void wholeText(int position, const char *name, char *buffer, std::size_t capacity) const;
+
     // Number of columns of a text input, after checking that it is text.
     std::size_t textColumns(int position, const char *name) const;
 
@@ -61,6 +67,10 @@ private:
 // it has columns, in column order) and a terminating zero into buffer; a
 // text cut short there ends at its last whole UTF-8 character.
 void copyText(const mxArray *text, char *buffer, std::size_t capacity);
+
+// True when one of the characters that copyText would take (as many as
+// the text has columns, in column order) is a zero.
+bool containsZero(const mxArray *text);
 
 // Scalar result: a new 1x1 real double in output slot `slot`.
 void setScalar(mxArray *outputs[], int slot, double value);

@@ -4,6 +4,7 @@
 // the command's output-count rule and hands the call to its handler. Every
 // C++ exception stops here: an error leaves as a MATLAB error once the
 // handler's frames are gone, so nothing escapes into the host.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -37,17 +38,31 @@ void printUsage() {
     print(usage.c_str());
 }
 
+// The name as the buffer holds it, for a name with a zero inside: the
+// characters taken, each zero shown as \0.
+std::string withZeros(const mxArray *text, const char *name) {
+    std::size_t taken = std::min<std::size_t>(mxGetN(text), mxGetNumberOfElements(text));
+    if (taken > kNameBufferSize - 1) taken = kNameBufferSize - 1;
+    std::string shown;
+    for (std::size_t i = 0; i < taken; ++i) shown += name[i] ? std::string(1, name[i]) : "\\0";
+    return shown;
+}
+
 void dispatch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (nrhs < 1 || !mxIsChar(prhs[0]) || mxGetM(prhs[0]) > 1) {
         printUsage();
         return;
     }
-    char name[kNameBufferSize];
+    char name[kNameBufferSize] = {};
     copyText(prhs[0], name, sizeof name);
 
-    const Command *command = findCommand(name);
+    // A zero inside the name would end the buffer early and match a command
+    // that is only the name's beginning: such a name is no command.
+    const bool zeroInside = containsZero(prhs[0]);
+    const Command *command = zeroInside ? nullptr : findCommand(name);
     if (!command) {
-        mexPrintf("Error: Unknown CFS command: %s!!!\n\n", name);
+        const std::string shown = zeroInside ? withZeros(prhs[0], name) : name;
+        mexPrintf("Error: Unknown CFS command: %s!!!\n\n", shown.c_str());
         return;
     }
     if (command->outputs != kAnyOutputs && nlhs != command->outputs) {

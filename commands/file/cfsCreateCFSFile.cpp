@@ -38,7 +38,7 @@ void cfsCreateCFSFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const Inputs in("cfsCreateCFSFile", count, inputs);
     char name[1024];
     char comment[76];
-    in.text(1, "fName", name, sizeof name);
+    in.wholeText(1, "fName", name, sizeof name);
     in.text(2, "com", comment, sizeof comment);
     const int32_t blockSize = in.i32(3, "bSize");
     const int32_t channels = in.i32(4, "chan");

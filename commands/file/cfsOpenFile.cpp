@@ -14,7 +14,7 @@ void cfsOpenFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
         raiseError("cfsOpenFile: incorrect parameters: need filename, enableWrite, memoryTable");
     const Inputs in("cfsOpenFile", count, inputs);
     char name[1024];
-    in.text(1, "fName", name, sizeof name);
+    in.wholeText(1, "fName", name, sizeof name);
     const int32_t enableWrite = in.i32(2, "enableWrite");
     const int32_t memoryTable = in.i32(3, "memoryTable");
     setScalar(outputs, 0, cfs::openFile(name, enableWrite, memoryTable));

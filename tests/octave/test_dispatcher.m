@@ -90,6 +90,24 @@
 %! assert (numel (long), 100);
 
 %!test
+%! % A zero inside the name makes it no command, even when the part before
+%! % the zero is one; the line shows each zero as \0.
+%! cases = {
+%!   ['cfsDSFlagValue' char(0) 'zz'],  'cfsDSFlagValue\0zz'
+%!   ['cfsDSFlagValue' char(0)],       'cfsDSFlagValue\0'
+%!   [char(0) 'cfsDSFlagValue'],       '\0cfsDSFlagValue'
+%!   char([0 0]),                      '\0\0'
+%! };
+%! for i = 1:rows (cases)
+%!   [name, shown] = cases{i,:};
+%!   cfsrecorder ('reset');
+%!   r = run_cmd (1, name, 3);
+%!   assert (strcmp (r.printed, ["Error: Unknown CFS command: " shown "!!!\n\n"]), sprintf ('case %d: %s', i, r.printed));
+%!   assert (isempty (r.error) && isempty (r.warning) && r.made == -1);
+%!   assert (cfsrecorder ('count'), 0);
+%! end
+
+%!test
 %! % No inputs, or an input 0 that is not a character row: a usage line that
 %! % lists the commands, no error and nothing else.
 %! t = dispatch_table ();

@@ -44,13 +44,14 @@
 %! end
 
 %!test
-%! % The comment is cut to 75 characters and the name to 1023; an extra
-%! % input after DSVAindex is ignored.
+%! % The comment is cut to 75 characters; the name goes whole (a longer
+%! % one is refused, see test_file_open_close). An extra input after
+%! % DSVAindex is ignored.
 %! long = char (mod (0:1199, 26) + 'a');
 %! cases = {
 %!   long(1:10),   long(1:100), long(1:10),   long(1:75)
 %!   long(1:1023), long(1:75),  long(1:1023), long(1:75)
-%!   long,         long(1:76),  long(1:1023), long(1:75)
+%!   long(1:5),    long(1:76),  long(1:5),    long(1:75)
 %!   '',           '',          '',           ''
 %! };
 %! for i = 1:rows (cases)

@@ -65,6 +65,45 @@
 %! end
 
 %!test
+%! % A file name is used whole or not at all: one of more than 1023
+%! % characters, or with a zero inside, is refused with an error naming
+%! % fName before any library call, never handed over shorter. A 2-row
+%! % name is taken by columns, as every text is.
+%! long = char (mod (0:1199, 26) + 'a');
+%! tooLong = 'fName must have at most 1023 characters';
+%! zero = 'fName must not contain a zero character';
+%! cases = {
+%!   % name,                 sent or error
+%!   long(1:1023),           long(1:1023)
+%!   long(1:1024),           tooLong
+%!   long,                   tooLong
+%!   ['a.cfs' char(0) 'x'],  zero
+%!   [char(0) 'a.cfs'],      zero
+%!   [long(1:1022) char(0)], zero
+%!   ['ab'; 'cd'],           'ac'
+%!   repmat('x', 2, 1023),   repmat('x', 1, 1023)
+%!   repmat('x', 2, 1024),   tooLong
+%!   char(zeros(0, 2000)),   ''
+%! };
+%! calls = {'cfsOpenFile', {0, 0}, 13; 'cfsCreateCFSFile', {'', 1, 1, 1, 0}, 2};
+%! for k = 1:rows (calls)
+%!   [cmd, rest, ordinal] = calls{k,:};
+%!   for i = 1:rows (cases)
+%!     [name, outcome] = cases{i,:};
+%!     label = sprintf ('%s case %d', cmd, i);
+%!     cfsrecorder ('reset');
+%!     r = run_cmd (1, cmd, name, rest{:});
+%!     if (strncmp (outcome, 'fName', 5))
+%!       assert (ends_with (r.error, [cmd ': ' outcome]), [label ': ' r.error]);
+%!       assert (cfsrecorder ('count'), 0, label);
+%!     else
+%!       assert (isempty (r.error), [label ': ' r.error]);
+%!       assert (strcmp (calls_of (ordinal).texts{1}, outcome), label);
+%!     end
+%!   end
+%! end
+
+%!test
 %! % cfsFileError: output 0 is the operation's result, outputs 1 to 3 the
 %! % three values it stores, in pointer order and sign-extended; values it
 %! % does not store read as 0.
