@@ -8,9 +8,12 @@
 // whose low 16 bits are 0) warns and the transfer goes on. A piece that
 // stored fewer elements than it asked for (a result from 1 to one less than
 // its count) makes one warning at the end, with how many of the requested
-// elements exist; the column is the same either way.
+// elements exist; the column is the same either way. A run of more than
+// 64 MiB first asks operation 19 for the channel's points, and one that
+// passes their end is refused before anything is allocated.
 #include <string>
 
+#include "commands/data/read_bounds.h"
 #include "commands/data/sample_types.h"
 #include "commands/data/transfer.h"
 #include "commands/handlers.h"
@@ -44,6 +47,7 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     // A negative count, or one whose bytes pass 2^31 - 1, would reach the
     // allocation and the library's 32-bit sizes: refused, the file stays open.
     if (!data::countFits(numEl, *type)) data::refuseCount("cfsGetChanData", "numEl", *type);
+    data::checkChannelRun("cfsGetChanData", handle, channel, dSect, firstEl, numEl, *type);
 
     const int32_t size = type->size;
     char *buffer = data::transferBuffer(numEl * size);

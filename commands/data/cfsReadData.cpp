@@ -5,7 +5,10 @@
 // data section into one transfer buffer, at most 65534, 65532 or 65528 bytes
 // a call by element size at consecutive offsets, and returns them as a
 // points x 1 column of doubles. A failed piece (a result whose low 16 bits
-// are not 0) warns and the transfer goes on. The file is never closed here.
+// are not 0) warns and the transfer goes on. A run of more than 64 MiB first
+// asks operation 21 for the section's size, and one that passes its end is
+// refused before anything is allocated. The file is never closed here.
+#include "commands/data/read_bounds.h"
 #include "commands/data/sample_types.h"
 #include "commands/data/transfer.h"
 #include "commands/handlers.h"
@@ -33,6 +36,7 @@ void cfsReadData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     // Points whose bytes pass 2^31 - 1 would reach the allocation and the
     // library's 32-bit sizes: refused, the file stays open.
     if (!data::countFits(points, *type)) data::refuseCount("cfsReadData", "points", *type);
+    data::checkSectionRun("cfsReadData", handle, dataSection, startOffset, points, *type);
 
     const int32_t size = type->size;
     char *buffer = data::transferBuffer(points * size);

@@ -226,3 +226,38 @@
 %!   assert (! isempty (strfind (r.error, ['cfsGetChanData: ', cases{i,2}, ' '])), r.error);
 %!   assert (cfsrecorder ('count'), 0);
 %! end
+
+%!test
+%! % A run of more than 64 MiB first asks operation 19 for the channel's
+%! % points; one that passes their end (or starts before element 0) is
+%! % refused with the command's own error, before anything is allocated and
+%! % with the file left open. Points the library does not give count as 0.
+%! past = 'cfsGetChanData: firstEl and numEl pass the end of the channel''s ';
+%! cases = {
+%!   % firstEl,  numEl,       code, points written,  refusal
+%!   0,          2^25 + 1,    2,    {0, 2^25},       [past '33554432 points']
+%!   1,          2^25,        4,    {0, 2^25},       [past '33554432 points']
+%!   -1,         2^23 + 1,    6,    {0, 2^31 - 1},   [past '2147483647 points']
+%!   1172454541, 982070116,   2,    {0, 2^31 - 1},   [past '2147483647 points']
+%!   0,          2^24 + 1,    5,    {},              [past '0 points']
+%! };
+%! for i = 1:rows (cases)
+%!   [first, n, code, written, refusal] = cases{i,:};
+%!   label = sprintf ('case %d', i);
+%!   cfsrecorder ('reset');
+%!   cfsrecorder ('out', 19, written);
+%!   r = run_cmd (1, 'cfsGetChanData', 7, 2, 3, first, n, code);
+%!   assert (ends_with (r.error, refusal), [label ': ' r.error]);
+%!   c = calls_of ();
+%!   assert (isequal ([c.ordinal], 19) && isequal (c.args, [7 2 3]), label);
+%! end
+%! % A run that ends at the last point is read as ever, after the points.
+%! cfsrecorder ('reset');
+%! cfsrecorder ('pattern', 6);
+%! cfsrecorder ('out', 19, {0, 5 + 2^23 + 1});
+%! r = run_cmd (1, 'cfsGetChanData', 7, 2, 3, 5, 2^23 + 1, 6);
+%! assert (isempty (r.error), r.error);
+%! assert (isequal (r.outputs{1}([1 end]), [5; 2^23 + 5]));
+%! c = calls_of ();
+%! assert (c(1).ordinal, 19);
+%! assert (all ([c(2:end).ordinal] == 20) && numel (c) == 1 + ceil ((2^23 + 1) / 8191));

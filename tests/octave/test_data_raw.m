@@ -177,3 +177,43 @@
 %!   assert (! isempty (strfind (r.error, ['cfsReadData: ', cases{i,2}, ' '])), r.error);
 %!   assert (cfsrecorder ('count'), 0);
 %! end
+
+%!test
+%! % A run of more than 64 MiB first asks operation 21 for the section's size;
+%! % one that passes its end (or starts before it) is refused with the
+%! % command's own error, before anything is allocated and with the file
+%! % left open. 64 MiB exactly goes straight to the pieces.
+%! past = 'cfsReadData: startOffset and points pass the end of the data section''s ';
+%! cases = {
+%!   % start,      points,     code, size,           refusal
+%!   1172454541,   982070116,  2,    2^31 - 1,       [past '2147483647 bytes']
+%!   0,            2^23 + 1,   6,    2^26,           [past '67108864 bytes']
+%!   8,            2^24 + 1,   4,    2^26 + 11,      [past '67108875 bytes']
+%!   -1,           2^23 + 1,   6,    2^31 - 1,       [past '2147483647 bytes']
+%!   0,            2^25 + 1,   3,    -8,             'cfsReadData: startOffset and points pass the end of the data section, whose size the library does not give (result -8)'
+%! };
+%! for i = 1:rows (cases)
+%!   [start, n, code, size, refusal] = cases{i,:};
+%!   label = sprintf ('case %d', i);
+%!   cfsrecorder ('reset');
+%!   cfsrecorder ('result', 21, size);
+%!   r = run_cmd (1, 'cfsReadData', 7, 3, start, n, code);
+%!   assert (ends_with (r.error, refusal), [label ': ' r.error]);
+%!   c = calls_of ();
+%!   assert (isequal ([c.ordinal], 21) && isequal (c.args, [7 3]), label);
+%! end
+%! % Runs that end at the section's end are read as ever, after the size.
+%! for run = {{8, 2^23 + 1, 6, 8 + 8 * (2^23 + 1)}, {0, 2^23, 6, 0}}
+%!   [start, n, code, size] = run{1}{:};
+%!   cfsrecorder ('reset');
+%!   cfsrecorder ('pattern', 6);
+%!   cfsrecorder ('result', 21, size);
+%!   r = run_cmd (1, 'cfsReadData', 7, 3, start, n, code);
+%!   assert (isempty (r.error), r.error);
+%!   assert (isequal (r.outputs{1}([1 end]), [start / 8; start / 8 + n - 1]));
+%!   c = calls_of ();
+%!   large = n * 8 > 2^26;
+%!   assert (sum ([c.ordinal] == 21), double (large));
+%!   assert (sum ([c.ordinal] == 22), ceil (n / 8191));
+%!   clear r c;
+%! end
