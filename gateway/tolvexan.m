@@ -18,8 +18,9 @@
 %     r = tolvexan('cfsCloseFile', h);
 %
 %   A name that is not a command prints "Error: Unknown CFS command:
-%   <name>!!!" and returns nothing. A call without a command name prints
-%   the list of commands.
+%   <name>!!!" and returns nothing; a name with a zero character inside is
+%   no command either, and the line shows each zero as \0. A call without a
+%   command name prints the list of commands.
 %
 % CONVENTIONS
 %
@@ -46,7 +47,8 @@
 %
 %   Texts. A text input is a character row; one that is longer than the
 %   limit given (in bytes) is cut to it without a message, at the last whole
-%   UTF-8 character that fits. Anything else raises the error "<command>:
+%   UTF-8 character that fits, except a file name, which is used whole or
+%   not at all (fName below). Anything else raises the error "<command>:
 %   <name> must be a character array".
 %
 %   Numbering.
@@ -60,8 +62,9 @@
 %                      by cfsCreateCFSFile and not yet closed)
 %     elements         firstEl counts a channel's elements from 0
 %     flags            16 per data section, numbered 0 to 15
-%     varKind          0 names a file variable, any other value a
-%                      data-section variable
+%     varKind          its low 16 bits: 0 names a file variable, any other
+%                      value a data-section variable (65536 is a file
+%                      variable)
 %
 %   Units. startOffset, lSize and every size reported in bytes (cfsGetDSSize,
 %   cfsFileSize) count bytes; points, numEl and firstEl count elements of
@@ -129,7 +132,7 @@
 %     Creates a file from the variable descriptions that cfsSetVarDesc
 %     holds, replacing an existing file of that name once the new one is
 %     complete, and opens it for writing.
-%     fName      the file's name; at most 1023 characters are used
+%     fName      the file's name, at most 1023 characters
 %     com        the file's comment; the library keeps 72 characters
 %     bSize      block size, 0 or more; kept with the file, no effect here
 %     chan       number of channels, 0 to 1024
@@ -148,6 +151,9 @@
 %     stays what cfsSetVarDesc gave.
 %     Errors: "cfsCreateCFSFile: not enough parameters: need fName, com,
 %     bSize, chan, FVs, DSVs, (DSVAindex)" with fewer than 6 inputs;
+%     "cfsCreateCFSFile: fName must have at most 1023 characters" and
+%     "cfsCreateCFSFile: fName must not contain a zero character", before
+%     anything is created;
 %     "cfsCreateCFSFile: FVs must be from 0 to 100" and "cfsCreateCFSFile:
 %     DSVs must be from 0 to 100"; "One output argument is required!"
 %     unless exactly one output is asked for. Warning: "cfsCreateCFSFile:
@@ -155,7 +161,7 @@
 %
 %   h = tolvexan('cfsOpenFile', fName, enableWrite, memoryTable)
 %     Opens an existing file.
-%     fName        the file's name; at most 1023 characters are used
+%     fName        the file's name, at most 1023 characters
 %     enableWrite  0: read only; 1: for editing (FILE MODES); other values
 %                  are refused (-10)
 %     memoryTable  accepted and ignored
@@ -164,6 +170,8 @@
 %                  and a file open at all is not opened for editing (-2)
 %     Errors: "cfsOpenFile: incorrect parameters: need filename,
 %     enableWrite, memoryTable" unless there are exactly 3 inputs;
+%     "cfsOpenFile: fName must have at most 1023 characters" and
+%     "cfsOpenFile: fName must not contain a zero character";
 %     "cfsOpenFile: one output argument is required!" unless exactly one
 %     output is asked for.
 %
@@ -231,7 +239,7 @@
 %     each kept until it is described again.
 %     handle       any number; not used (no file exists yet), 0 by custom
 %     varNo        the variable's number, 0 to 99 (16 bits)
-%     varKind      0: a file variable; else a data-section variable
+%     varKind      16 bits; 0: a file variable; else a data-section variable
 %     varSize      16 bits; for a text (code 7) the most characters its
 %                  values keep; kept with the description otherwise
 %     varType      data type code, 2 to 7 (low 8 bits); not checked here:
@@ -249,7 +257,7 @@
 %   tolvexan('cfsSetVarVal', h, varNo, varKind, dataSection, value, DSVAindex)
 %     Sets a variable's value in a file being written or edited.
 %     varNo        the variable's number, from 0
-%     varKind      0: a file variable; else a data-section variable
+%     varKind      16 bits; 0: a file variable; else a data-section variable
 %     dataSection  for a data-section variable, its section (1 to sections,
 %                  or 0 for the one being assembled); ignored otherwise
 %     value        converted by the data type code that cfsSetVarDesc holds
@@ -259,7 +267,9 @@
 %     DSVAindex    optional, 16 bits: the held set to look the code up in,
 %                  0 (default) or 1
 %     The library stores the value by the file's own description, so the
-%     held descriptions should be those the file was created with. A
+%     held descriptions should be those the file was created with; where
+%     they differ it reads the value converted as above, followed by zero
+%     bytes (a text ends at its first zero), and nothing beyond. A
 %     section assembled after an insert or append starts with the values
 %     of the section before it. The result is not returned.
 %     Errors: "Wrong data type or vType not set" when the held code is not
@@ -271,7 +281,8 @@
 %   [varSize, varType, units, description] = tolvexan('cfsGetVarDesc', h, varNo, varKind)
 %     A variable's description as the file holds it: its size (16 bits),
 %     data type code, units and description; 0 and empty texts when refused.
-%     varNo from 0; varKind 0 for a file variable, else a data-section one.
+%     varNo from 0; varKind (16 bits) 0 for a file variable, else a
+%     data-section one.
 %     Prints "Three input parameters - filehandle, varNo, varKind - are
 %     needed!" (no line end) unless there are exactly 3 inputs, and returns
 %     nothing. Warning: "cfsGetVarDesc: four output arguments are required!".
@@ -279,7 +290,7 @@
 %   value = tolvexan('cfsGetVarVal', h, varNo, varKind, dSect, varType, varSize)
 %     A variable's value.
 %     varNo    the variable's number, from 0
-%     varKind  0: a file variable; else a data-section variable
+%     varKind  16 bits; 0: a file variable; else a data-section variable
 %     dSect    for a data-section variable, its section (1 to sections, or
 %              0 for the one being assembled); ignored otherwise
 %     varType  16 bits: the data type code to read the value as, the one
@@ -390,7 +401,10 @@
 %     requested elements exist".
 %     Errors: "Unrecognised or unsupported data type, file closed" for a
 %     datatype other than 2 to 6, after closing the file; "cfsGetChanData:
-%     numEl must be from 1 to <n> for datatype <code>". Prints
+%     numEl must be from 1 to <n> for datatype <code>"; for a read of more
+%     than 64 MiB, which first asks the library for the channel's points,
+%     "cfsGetChanData: firstEl and numEl pass the end of the channel's <n>
+%     points", before anything is allocated (the file stays open). Prints
 %     "numElements=0 is not supported" for numEl 0 and returns nothing.
 %     Warnings: "cfsGetChanData: not enough parameters: need 6: handle,
 %     channel, dSect, firstEl, numEl, datatype" with fewer than 6 inputs;
@@ -410,7 +424,11 @@
 %     goes on.
 %     Errors: "No of points must be > 0"; "Unrecognised or unsupported data
 %     type" (the file stays open); "cfsReadData: points must be from 1 to
-%     <n> for datatype <code>". Warnings: "cfsReaddata: not enough
+%     <n> for datatype <code>"; for a read of more than 64 MiB, which first
+%     asks the library for the section's size, "cfsReadData: startOffset
+%     and points pass the end of the data section's <n> bytes" (or "...
+%     the data section, whose size the library does not give (result
+%     <code>)"), before anything is allocated. Warnings: "cfsReaddata: not enough
 %     parameters: need file handle, dataSection, startOffset, no. of points
 %     and datatype" unless there are 5 inputs (a sixth is ignored);
 %     "cfsReadData: one output argument is required!".
@@ -512,8 +530,10 @@
 %    9 cfsRemoveDS         17 cfsGetVarVal        26 cfsCommitCFSFile
 %   10 cfsSetComment       18 cfsGetFileChan      27 cfsFileSize
 %                          19 cfsGetDSChan        28 cfsAppendDS
-%   cfsCreateCFSFile also calls 11 to give the writer stamp its value, and
-%   cfsWriteData and cfsGetChanData call 12 when they refuse a datatype.
+%   cfsCreateCFSFile also calls 11 to give the writer stamp its value,
+%   cfsWriteData and cfsGetChanData call 12 when they refuse a datatype, and
+%   reads of more than 64 MiB call 19 (cfsGetChanData) or 21 (cfsReadData)
+%   first.
 %
 % LIMITS
 %
