@@ -62,12 +62,12 @@
 %! end
 
 %!test
-%! % String arguments: the name is copied whole up to 1023 characters, then
-%! % cut; a column counts one character; an empty text is empty.
+%! % String arguments: the name is copied whole up to 1023 characters (a
+%! % longer one is refused, see test_file_open_close); a column counts one
+%! % character; an empty text is empty.
 %! long = char (mod (0:1099, 26) + 'a');
 %! cases = cell (0, 2);
 %! cases(end+1,:) = {'data.cfs', 'data.cfs'};
-%! cases(end+1,:) = {long, long(1:1023)};
 %! cases(end+1,:) = {long(1:1023), long(1:1023)};
 %! cases(end+1,:) = {'', ''};
 %! cases(end+1,:) = {char(zeros (0, 5)), ''};
