@@ -29,7 +29,9 @@ function d = cfsread (file, varargin)
   %   Errors have identifiers tolvexan:...: tolvexan:open (missing, foreign
   %   or damaged file), tolvexan:badOption, tolvexan:noSection,
   %   tolvexan:noChannel, tolvexan:read (a refusal while reading, a failed
-  %   piece of samples included). The file is closed on every path.
+  %   piece of samples included, and samples that the file describes but
+  %   does not hold, which would otherwise read as zeros). The file is
+  %   closed on every path.
   %
   %   Example:
   %     d = cfsread('recording.cfs', 'channels', 'Voltage', 'sections', 2);
@@ -62,12 +64,16 @@ function d = cfsread (file, varargin)
   [d, table] = cfs_info_read (h, file, opts.sections, opts.channels);
   d.raw = raw;
 
-  % A failed piece only warns in the module: the warning is looked for
-  % after each read and becomes an error, with every warning shown while
-  % the samples are read, so that a script's own settings cannot hide it.
+  % A failed piece, and a read that delivers fewer elements than the
+  % section's points (the rest would be zeros), only warn in the module:
+  % the warnings are looked for after each channel's reads and become
+  % errors, with every warning shown while the samples are read, so that a
+  % script's own settings cannot hide them. They are the only warnings
+  % that these reads can give, so the last one tells that one was given.
   states = cfs_warnings_shown ();
   restore = onCleanup (@() warning (states));
   failed = 'An error has occurred during reading the channel data!';
+  short = 'cfsGetChanData: only ';
 
   chans = [d.channels.number];
   nk = numel (chans);
@@ -122,9 +128,13 @@ function d = cfsread (file, varargin)
     % Only D may hold the columns now, so that they can change in place.
     row = {};
     x = [];
-    if (strcmp (lastwarn (), failed))
+    said = lastwarn ();
+    if (strcmp (said, failed))
       cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
                 'the library refused a piece of its samples');
+    elseif (strncmp (said, short, numel (short)))
+      cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
+                'the library delivered fewer of its samples than the file describes');
     end
   end
   for i = find (big(:))'

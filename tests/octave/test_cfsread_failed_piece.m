@@ -42,6 +42,31 @@
 %! end
 
 %!test
+%! % A failed piece followed by a short one (whose warning comes last), and
+%! % a short piece alone: either way samples are missing, and cfsread fails.
+%! cases = {
+%!   [32767 0 100],     'the library delivered fewer of its samples than the file describes'
+%!   [32767 32767 100], 'the library delivered fewer of its samples than the file describes'
+%!   [32767 0 4466],    'the library refused a piece of its samples'
+%! };
+%! for i = 1:rows (cases)
+%!   [pieces, why] = cases{i, :};
+%!   script_one_channel (70000);
+%!   cfsrecorder ('result', 20, pieces);
+%!   err = [];
+%!   try
+%!     evalc ('cfsread (''x.cfs'')');
+%!   catch err
+%!   end
+%!   label = sprintf ('case %d', i);
+%!   assert (! isempty (err), [label ': no error']);
+%!   assert_same (err.identifier, 'tolvexan:read', label);
+%!   assert_same (err.message, ['cannot read channel 0 of ''x.cfs'': ' why], label);
+%!   c = calls_of ();
+%!   assert (c(end).ordinal == 12, [label ': file not closed last']);
+%! end
+
+%!test
 %! % The same file read whole, then a recorded refusal (operation 19, -8).
 %! script_one_channel (5);
 %! d = cfsread ('x.cfs');

@@ -147,6 +147,13 @@
 %! copyfile (f, damaged);
 %! fid = fopen (damaged, 'r+'); fseek (fid, 100, 'bof'); fwrite (fid, zeros (1, 200)); fclose (fid);
 %! missing = [tempname() '.cfs'];
+%! % A section that says 20 points of a channel whose bytes hold 10.
+%! short = [tempname() '.cfs'];
+%! h = tolvexan ('cfsCreateCFSFile', short, '', 1024, 1, 1, 0);
+%! tolvexan ('cfsSetFileChan', h, 0, 'v', 'mV', 's', 2, 0, 2, 0);
+%! assert (tolvexan ('cfsWriteData', h, 0, 0, 2, 1:10) == 0);
+%! tolvexan ('cfsSetDSChan', h, 0, 0, 0, 20, 1, 0, 1, 0);
+%! assert (tolvexan ('cfsAppendDS', h, 0, 0) == 0 && tolvexan ('cfsCloseFile', h) == 0);
 %! unwind_protect
 %!   cases = {
 %!     missing, {},                       'tolvexan:open',      sprintf('cannot open ''%s'': the file cannot be created or opened (-2)', missing)
@@ -165,11 +172,12 @@
 %!     f,       {'channels', struct()},   'tolvexan:badOption', ''
 %!     f,       {'sections', 'all'},      'tolvexan:badOption', ''
 %!     3,       {},                       'tolvexan:badArgument', ''
+%!     short,   {},                       'tolvexan:read',      sprintf('cannot read channel 0 of ''%s'': the library delivered fewer of its samples than the file describes', short)
 %!   };
 %!   for i = 1:rows (cases)
 %!     [file, args, id, msg] = cases{i, :};
 %!     fns = {@cfsread};
-%!     if (isempty (args))
+%!     if (isempty (args) && ! strcmp (file, short))
 %!       fns{2} = @cfsinfo;
 %!     end
 %!     for fn = fns
@@ -196,6 +204,7 @@
 %! unwind_protect_cleanup
 %!   delete (foreign);
 %!   delete (damaged);
+%!   delete (short);
 %! end_unwind_protect
 
 %!test
