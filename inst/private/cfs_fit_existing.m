@@ -21,11 +21,12 @@ function d = cfs_fit_existing (d, info, file)
                   have(k).(f{1}));
       end
     end
-    type = c.dataType;
-    if (ischar (type))
-      type = find (strcmp ({'', 'int16', 'uint16', 'int32', 'single', 'double'}, type), 1);
+    if (~ isfield (c, 'dataType'))
+      mismatch ('its channel %d (%s) holds data type %d, the data''s channel none', k - 1, ...
+                have(k).name, have(k).dataType);
     end
-    if (~ isequal (double (type), have(k).dataType))
+    type = cfs_type_code (c.dataType, 2:6, sprintf ('the data''s channel %d', k - 1), mismatch);
+    if (type ~= have(k).dataType)
       mismatch ('its channel %d (%s) holds data type %d, the data''s channel another', k - 1, ...
                 have(k).name, have(k).dataType);
     end

@@ -30,8 +30,9 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
   f = f(:, pick);
   classes = repmat ({''}, 1, numel (pick));
   for k = 1:numel (pick)
-    if (f{4, k} >= 2 && f{4, k} <= 6)
-      classes{k} = cfs_types (f{4, k}).class;
+    t = cfs_types (f{4, k});
+    if (~ isempty (t))
+      classes{k} = t.class;
     end
   end
   info.channels = struct ('number', num2cell (pick - 1), 'name', f(1, :), ...

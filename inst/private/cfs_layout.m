@@ -7,7 +7,8 @@ function chan = cfs_layout (chan, channels, bytes, s, bad)
   nch = numel (chan);
   sizes = zeros (1, nch);
   for k = 1:nch
-    sizes(k) = cfs_types (channels(k).dataType).size;
+    t = cfs_types (channels(k).dataType);
+    sizes(k) = t.size;
   end
   spacing = [channels.spacing];
   points = zeros (1, nch);

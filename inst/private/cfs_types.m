@@ -1,7 +1,9 @@
 function t = cfs_types (code)
   % What the layer needs to know of a sample data type code (2 to 6): the
   % class of its stored values, their size in bytes and their range, and
-  % whether they are integers. Without an argument, the table of all five.
+  % whether they are integers; an empty struct for any other code. Without
+  % an argument, the table of all five. This is the one place that knows
+  % them.
   persistent table;
   if (isempty (table))
     table = struct ('code',    {2, 3, 4, 5, 6}, ...
@@ -14,6 +16,6 @@ function t = cfs_types (code)
   if (nargin == 0)
     t = table;
   else
-    t = table(code - 1);
+    t = table([table.code] == code);
   end
 end

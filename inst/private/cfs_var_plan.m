@@ -10,13 +10,13 @@ function p = cfs_var_plan (v, values, what, bad)
   else
     p.type = 6;
   end
-  widths = [0 2 2 4 4 8 0];
   if (isfield (v, 'size') && ~ isempty (v.size))
     p.size = cfs_int_field (v, 'size', 0, -32768, 32767, [what ' size'], bad);
   elseif (p.type == 7)
     p.size = max ([1, cellfun(@numel, values)]);
   else
-    p.size = widths(p.type);
+    t = cfs_types (p.type);
+    p.size = t.size;
   end
   p.value = [];
 end

@@ -3,7 +3,7 @@ function value = cfs_var_value (h, varNo, kind, section, type, sz)
   % describes it with; [] for a type that holds no value.
   if (type == 7)
     value = tolvexan ('cfsGetVarVal', h, varNo, kind, section, 7, max (sz, 0));
-  elseif (type >= 2 && type <= 6)
+  elseif (~ isempty (cfs_types (type)))
     value = tolvexan ('cfsGetVarVal', h, varNo, kind, section, type);
   else
     value = [];
