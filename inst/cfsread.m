@@ -100,6 +100,14 @@ function d = cfsread (file, varargin)
       [FIRST(i), COUNT(i)] = cfs_span (range, XO(i), XS(i), COUNT(i));
     end
   end
+  % A channel of a type that the commands do not read (a file from
+  % elsewhere) is refused before its reads, which would close the file.
+  for k = find (any (COUNT > 0, 2))'
+    if (isempty (cfs_types (types(k))))
+      cfs_fail ('read', sprintf ('read channel %d of', chans(k)), file, sprintf ( ...
+                'its data type code %d is not one of the sample types (2 to 6)', types(k)));
+    end
+  end
   SCALED = ~ raw & (A ~= 1 | B ~= 0);
   RANGE = FIRST == 0 & COUNT > 1 & XS ~= 0 & isfinite (XS) & isfinite (XO);
   LAST = XO + (COUNT - 1) .* XS;

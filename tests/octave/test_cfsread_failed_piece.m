@@ -1,7 +1,9 @@
 % Against the recording double: a piece of samples that the library fails,
 % which the module only warns about, makes cfsread fail, with the file
-% closed, whatever the script's warning settings; and a refusal that the
-% library records while the description is read is an error too.
+% closed, whatever the script's warning settings; so does a read that
+% delivers fewer samples than described, and a channel of a type that the
+% commands do not read; a refusal that the library records while the
+% description is read is an error too.
 
 %!function script_one_channel (points)
 %!  % A file of one int16 channel of `points` elements in one section.
@@ -83,3 +85,24 @@
 %! assert_same (err.message, 'cannot read ''x.cfs'': no such data section (-8)', 'message');
 %! c = calls_of ();
 %! assert (c(end).ordinal == 12, 'file not closed');
+
+%!test
+%! % A channel of a type that the commands do not read (code 1, from a file
+%! % written elsewhere): cfsinfo describes it, cfsread refuses it before any
+%! % read of samples, with the file closed.
+%! for raw = [false true]
+%!   script_one_channel (5);
+%!   cfsrecorder ('out', 18, {'v', 'mV', 's', 1, 0, 1, 0});
+%!   info = cfsinfo ('x.cfs');
+%!   assert (info.channels.dataType == 1 && isempty (info.channels.className));
+%!   err = [];
+%!   try
+%!     cfsread ('x.cfs', 'raw', raw);
+%!   catch err
+%!   end
+%!   assert (! isempty (err), 'no error');
+%!   assert_same (err.message, ['cannot read channel 0 of ''x.cfs'': its data type code 1 ' ...
+%!                              'is not one of the sample types (2 to 6)'], 'message');
+%!   c = calls_of ();
+%!   assert (! any ([c.ordinal] == 20) && c(end).ordinal == 12, 'read, or not closed');
+%! end
