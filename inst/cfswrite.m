@@ -90,7 +90,6 @@ function cfswrite (file, d, varargin)
     d = cfs_short_form (d, opts, file);
   end
 
-  existing = [];
   if (append)
     h = cfs_open (file, 0);
     closer = onCleanup (@() cfs_close (h));
@@ -109,6 +108,13 @@ function cfswrite (file, d, varargin)
   state('h') = -1;
   state('placed') = false;
   guard = onCleanup (@() cfs_abandon (temp, state));
+  % The module converts section variable values by the descriptions it
+  % holds, so they are those of the file, also of a file appended to
+  % (whose descriptions the plan has taken).
+  for v = 1:numel (plan.sectionVars)
+    p = plan.sectionVars(v);
+    tolvexan ('cfsSetVarDesc', 0, v - 1, 1, p.size, p.type, p.units, p.description);
+  end
   if (append)
     [ok, msg] = copyfile (file, temp);
     if (~ ok)
@@ -120,18 +126,10 @@ function cfswrite (file, d, varargin)
       cfs_fail ('open', 'append to', file, h);
     end
     [~, ~, ~, ~] = tolvexan ('cfsFileError');
-    for v = 1:numel (existing.sectionVars)
-      p = existing.sectionVars(v);
-      tolvexan ('cfsSetVarDesc', 0, v - 1, 1, p.size, p.type, p.units, p.description);
-    end
   else
     for v = 1:numel (plan.fileVars)
       p = plan.fileVars(v);
       tolvexan ('cfsSetVarDesc', 0, v, 0, p.size, p.type, p.units, p.description);
-    end
-    for v = 1:numel (plan.sectionVars)
-      p = plan.sectionVars(v);
-      tolvexan ('cfsSetVarDesc', 0, v - 1, 1, p.size, p.type, p.units, p.description);
     end
     h = tolvexan ('cfsCreateCFSFile', temp, plan.comment, 1024, numel (plan.channels), ...
                   numel (plan.fileVars) + 1, numel (plan.sectionVars));
