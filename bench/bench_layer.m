@@ -24,8 +24,8 @@ function bench_layer (N)
     tolvexan ('cfsSetDSChan', h, 0, 0, 0, N, scale, 0, 1e-4, 0);
     r = tolvexan ('cfsInsertDS', h, 0, 0);
     r = tolvexan ('cfsCloseFile', h);
-    layer = timed (reps, @() cfsread (f));
-    bare = timed (reps, @() bare_read (f, N));
+    layer = bench_timed (reps, @() cfsread (f));
+    bare = bench_timed (reps, @() bare_read (f, N));
     row (sprintf ('cfsread, 1 int16 channel, yScale %g', scale), N, layer, bare, 1.3);
   end
   clear x;
@@ -34,8 +34,8 @@ function bench_layer (N)
   f = fullfile (tmp, 'sweeps.cfs');
   sweeps = repmat ({[sin(1:1000)', cos(1:1000)']}, 1, 2000);
   cfswrite (f, sweeps, 'names', {'a', 'b'}, 'dataType', 'int16', 'interval', 1e-4);
-  layer = timed (reps, @() cfsread (f));
-  bare = timed (reps, @() bare_sweeps (f));
+  layer = bench_timed (reps, @() cfsread (f));
+  bare = bench_timed (reps, @() bare_sweeps (f));
   row ('cfsread, 2000 sweeps x 2 channels x 1000 points', 4e6, layer, bare, 2);
 
   % Writing one long channel: doubles stored as int16 under a scale chosen
@@ -44,17 +44,17 @@ function bench_layer (N)
   f = fullfile (tmp, 'write.cfs');
   d.channels = struct ('name', 'x', 'yUnits', 'mV', 'xUnits', 's', 'dataType', 2);
   d.sections = struct ('data', {{x}});
-  layer = timed (reps, @() layer_write (f, d));
+  layer = bench_timed (reps, @() layer_write (f, d));
   [a, b] = deal (5 / 32767.5, 0);
   stored = round ((x - b) / a);
-  bare = timed (reps, @() bare_write (f, stored, 2));
+  bare = bench_timed (reps, @() bare_write (f, stored, 2));
   row ('cfswrite int16, scale chosen, vs bare of stored values', N, layer, bare, 1.3);
   clear stored;
-  bare = timed (reps, @() bare_write (f, round ((x - b) / a), 2));
+  bare = bench_timed (reps, @() bare_write (f, round ((x - b) / a), 2));
   row ('cfswrite int16, scale chosen, vs bare with round((x-b)/a)', N, layer, bare, 1.3);
   d.channels.dataType = 6;
-  layer = timed (reps, @() layer_write (f, d));
-  bare = timed (reps, @() bare_write (f, x, 6));
+  layer = bench_timed (reps, @() layer_write (f, d));
+  bare = bench_timed (reps, @() bare_write (f, x, 6));
   row ('cfswrite double, vs bare of the same doubles', N, layer, bare, 1.3);
 
   confirm_recursive_rmdir (false, 'local');
@@ -69,20 +69,6 @@ function row (label, N, layer, bare, goal)
   end
   printf ('%-52s %12.4f %12.4f %8.2f <= %.1f %s  (N=%d)\n', label, layer, bare, ratio, goal, ...
           verdict, N);
-end
-
-function t = timed (reps, fn)
-  % Median wall time of fn over reps runs, after one warm-up run.
-  times = zeros (1, reps);
-  y = fn (); %#ok<NASGU>
-  clear y;
-  for i = 1:reps
-    tic;
-    y = fn (); %#ok<NASGU>
-    times(i) = toc;
-    clear y;
-  end
-  t = median (times);
 end
 
 function r = layer_write (f, d)

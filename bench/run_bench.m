@@ -26,11 +26,11 @@ function run_bench (sizes)
       fwrite (fid, x, t.fwrite);
       fclose (fid);
       h = tolvexan ('cfsOpenFile', cfs, 0, 0);
-      ours = timed (reps, @() tolvexan ('cfsGetChanData', h, 0, 1, 0, N, t.code));
-      raw_bytes = timed (reps, @() tolvexan ('cfsReadData', h, 1, 0, N, t.code));
+      ours = bench_timed (reps, @() tolvexan ('cfsGetChanData', h, 0, 1, 0, N, t.code));
+      raw_bytes = bench_timed (reps, @() tolvexan ('cfsReadData', h, 1, 0, N, t.code));
       r = tolvexan ('cfsCloseFile', h);
-      theirs = timed (reps, @() read_plain (raw, N, t.fread));
-      floor_ = timed (reps, @() bench_host ('fill', N));
+      theirs = bench_timed (reps, @() read_plain (raw, N, t.fread));
+      floor_ = bench_timed (reps, @() bench_host ('fill', N));
       label = sprintf ('cfsGetChanData code %d', t.code);
       row (label, N, ours, sprintf ('fread %s', t.fread), theirs, 1.0);
       row (label, N, ours, 'host floor (MEX fills N doubles)', floor_);
@@ -40,9 +40,9 @@ function run_bench (sizes)
 
     cfs = fullfile (tmp, 'write.cfs');
     raw = fullfile (tmp, 'write.bin');
-    ours = timed (reps, @() write_durably (cfs, x));
-    plain = timed (reps, @() write_plain (raw, x, false));
-    synced = timed (reps, @() write_plain (raw, x, true));
+    ours = bench_timed (reps, @() write_durably (cfs, x));
+    plain = bench_timed (reps, @() write_plain (raw, x, false));
+    synced = bench_timed (reps, @() write_plain (raw, x, true));
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose (not durable)', plain);
     goal = 1.5;
     if (N > 1e7)
@@ -51,15 +51,15 @@ function run_bench (sizes)
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose + fdatasync', synced, goal);
     % Editing: the file written above gains a sweep, committed, and loses it
     % again, committed; the removal zeroes the pages the sweep held.
-    edited = timed (reps, @() append_and_remove (cfs, x));
+    edited = bench_timed (reps, @() append_and_remove (cfs, x));
     row ('edit: append a sweep; remove it (2 closes)', N, edited, 'fwrite int16 + fclose + fdatasync', synced);
     clear x;
   end
 
   loops = 100000;
   v = zeros (1, 10);
-  ours = timed (5, @() light_loop (loops, @() tolvexan ('cfsDSFlagValue', 3)));
-  theirs = timed (5, @() light_loop (loops, @() numel (v)));
+  ours = bench_timed (5, @() light_loop (loops, @() tolvexan ('cfsDSFlagValue', 3)));
+  theirs = bench_timed (5, @() light_loop (loops, @() numel (v)));
   row (sprintf ('cfsDSFlagValue, %d calls', loops), loops, ours, sprintf ('numel(x), %d calls', loops), theirs, 1.35);
 
   % Peak memory of one read of the largest size, measured from the resident
@@ -107,20 +107,6 @@ function v = verdict (met)
   if (! met)
     v = 'MISSED';
   end
-end
-
-function t = timed (reps, fn)
-  % Median wall time of fn over reps runs, after one warm-up run.
-  times = zeros (1, reps);
-  y = fn (); %#ok<NASGU>
-  clear y;
-  for i = 1:reps
-    tic;
-    y = fn (); %#ok<NASGU>
-    times(i) = toc;
-    clear y;
-  end
-  t = median (times);
 end
 
 function y = read_plain (file, N, precision)
