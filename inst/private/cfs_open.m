@@ -1,9 +1,10 @@
 function h = cfs_open (file, enableWrite)
   % Opens a file for reading (enableWrite 0) or editing (1) and returns its
   % handle; a refusal is an error that names the file and the reason.
-  % Callers hold the file with cfs_closer right after.
+  % Callers hold the file with onCleanup (@() cfs_close (h)) right after.
   if (~ (ischar (file) && (isrow (file) || isempty (file))))
-    error ('tolvexan:badArgument', 'the file name must be a character row');
+    error ('tolvexan:badArgument', 'cannot open a file: its name must be a character row, not %s', ...
+           cfs_shown (file));
   end
   h = tolvexan ('cfsOpenFile', file, enableWrite, 0);
   if (h < 0)

@@ -24,9 +24,9 @@ function pick = cfs_pick (chosen, names, count, what, file)
   end
   if (~ (isnumeric (chosen) && isreal (chosen) && all (isfinite (chosen(:)))))
     if (sections)
-      error ('tolvexan:badOption', 'sections must be data section numbers (from 1)');
+      cfs_fail ('badOption', 'read', file, 'sections must be data section numbers (from 1)');
     end
-    error ('tolvexan:badOption', 'channels must be channel numbers (from 0) or names');
+    cfs_fail ('badOption', 'read', file, 'channels must be channel numbers (from 0) or names');
   end
   numbers = double (chosen(:)');
   first = double (~sections);

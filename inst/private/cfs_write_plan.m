@@ -49,7 +49,7 @@ function plan = cfs_write_plan (d, interval, file)
 
   % File variable 0 is the writer's stamp: the struct's fileVars(k) is file
   % variable k.
-  fv = cfs_struct_field (d, 'fileVars');
+  fv = cfs_struct_field (d, 'fileVars', bad);
   plan.fileVars = struct ('description', cell (1, numel (fv)), 'units', [], 'type', [], ...
                           'size', [], 'value', []);
   for v = 1:numel (fv)
@@ -64,9 +64,9 @@ function plan = cfs_write_plan (d, interval, file)
     bad ('at most 99 file variables can be written');
   end
 
-  secs = cfs_struct_field (d, 'sections');
+  secs = cfs_struct_field (d, 'sections', bad);
   ns = numel (secs);
-  sv = cfs_struct_field (d, 'sectionVars');
+  sv = cfs_struct_field (d, 'sectionVars', bad);
   nsv = numel (sv);
   if (nsv > 100)
     bad ('at most 100 section variables can be written');

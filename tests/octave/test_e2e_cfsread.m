@@ -169,9 +169,10 @@
 %!     f,       {'range', [1 2 3]},       'tolvexan:badOption', ''
 %!     f,       {'range', [NaN 1]},       'tolvexan:badOption', ''
 %!     f,       {'raw', 'yes'},           'tolvexan:badOption', ''
-%!     f,       {'channels', struct()},   'tolvexan:badOption', ''
-%!     f,       {'sections', 'all'},      'tolvexan:badOption', ''
-%!     3,       {},                       'tolvexan:badArgument', ''
+%!     f,       {'channels', struct()},   'tolvexan:badOption', sprintf('cannot read ''%s'': channels must be channel numbers (from 0) or names', f)
+%!     f,       {'sections', 'all'},      'tolvexan:badOption', sprintf('cannot read ''%s'': sections must be data section numbers (from 1)', f)
+%!     3,       {},                       'tolvexan:badArgument', 'cannot open a file: its name must be a character row, not 3'
+%!     ['ab'; 'cd'], {},                  'tolvexan:badArgument', 'cannot open a file: its name must be a character row, not a char'
 %!     short,   {},                       'tolvexan:read',      sprintf('cannot read channel 0 of ''%s'': the library delivered fewer of its samples than the file describes', short)
 %!   };
 %!   for i = 1:rows (cases)

@@ -325,6 +325,8 @@
 %!   target, bad('fileVars', struct('description', 'n', 'type', 7, 'size', 3, 'value', 'four')), {}, 'tolvexan:badStruct'
 %!   target, bad('fileVars', struct('description', 'n', 'type', 6, 'value', 'text')), {}, 'tolvexan:badStruct'
 %!   target, bad('sectionVars', struct('description', 'n', 'type', 6)), {}, 'tolvexan:badStruct'
+%!   target, bad('fileVars', 3),        {},                     'tolvexan:badStruct'
+%!   target, badchan('dataType', ['in'; 'ts']), {},             'tolvexan:badStruct'
 %!   target, {[1 2 3]},                 {'names', {'a', 'b'}},  'tolvexan:badStruct'
 %!   target, {[1; 2], [1 2; 3 4]},      {},                     'tolvexan:badStruct'
 %!   [target 'x'], good,                {'append', true},       'tolvexan:open'
