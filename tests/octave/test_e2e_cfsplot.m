@@ -47,6 +47,18 @@
 %!     end
 %!     assert (! isempty (err) && strncmp (err.identifier, 'tolvexan:no', 11));
 %!   end
+%!   % A struct without what cfsread gives (here the section numbers, the
+%!   % times or the file's name) is refused as such.
+%!   nonumber = d;
+%!   nonumber.sections = rmfield (d.sections, 'number');
+%!   for bad = {nonumber, rmfield(d, 'file'), setfield(d, 'sections', rmfield (d.sections, 'time')), 42}
+%!     err = [];
+%!     try
+%!       cfsplot (bad{1});
+%!     catch err
+%!     end
+%!     assert (! isempty (err) && strcmp (err.identifier, 'tolvexan:badArgument'));
+%!   end
 %! unwind_protect_cleanup
 %!   close (fig);
 %!   delete (f);
