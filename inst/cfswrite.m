@@ -43,7 +43,9 @@ function cfswrite (file, d, varargin)
   %   The file is written under a temporary name beside the target and
   %   moved into place only when complete: after an error nothing
   %   half-written is left, and an existing file at the target is
-  %   unchanged.
+  %   unchanged. A target that is open for writing or editing (here or in
+  %   another process) is not replaced: that is an error (tolvexan:create),
+  %   as it is for the library's own cfsCreateCFSFile.
   %
   %   'append', true adds d's sections to the existing file, whose
   %   channels (name, units, data type, spacing) and section variables
@@ -90,24 +92,27 @@ function cfswrite (file, d, varargin)
     d = cfs_short_form (d, opts, file);
   end
 
-  if (append)
-    h = cfs_open (file, 0);
-    closer = onCleanup (@() cfs_close (h));
-    existing = cfs_info_read (h, file, zeros (1, 0), ':');
-    clear closer;
-    d = cfs_fit_existing (d, existing, file);
-  end
-  plan = cfs_write_plan (d, opts.interval, file);
-
   [folder, name, ext] = fileparts (file);
   [~, token] = fileparts (tempname ());
   temp = fullfile (folder, sprintf ('.%s%s.%s.part', name, ext, token));
   % One guard for every path out: it closes what is open and deletes
-  % what is not in place, as the state says.
+  % what is not in place, as the state says. state('lock') is the target,
+  % held open for editing so that no writer or editor of it, here or in
+  % another process, loses its work to the file put in its place: as the
+  % library's own creation over a file, the target is not replaced while
+  % it is open for writing or editing.
   state = containers.Map ();
   state('h') = -1;
+  state('lock') = -1;
   state('placed') = false;
   guard = onCleanup (@() cfs_abandon (temp, state));
+  if (append)
+    % Held from before it is read until its copy is in its place.
+    state('lock') = cfs_open (file, 1);
+    existing = cfs_info_read (state('lock'), file, zeros (1, 0), ':');
+    d = cfs_fit_existing (d, existing, file);
+  end
+  plan = cfs_write_plan (d, opts.interval, file);
   % The module converts section variable values by the descriptions it
   % holds, so they are those of the file, also of a file appended to
   % (whose descriptions the plan has taken).
@@ -155,6 +160,15 @@ function cfswrite (file, d, varargin)
   state('h') = -1;
   if (r < 0)
     cfs_fail ('write', 'write', file, r);
+  end
+  if (state('lock') < 0 && exist (file, 'file') == 2)
+    % A file that is not of this library (-3) is replaced, as the library
+    % replaces it.
+    lock = tolvexan ('cfsOpenFile', file, 1, 0);
+    if (lock < 0 && lock ~= -3)
+      cfs_fail ('create', 'replace', file, lock);
+    end
+    state('lock') = lock;
   end
   cfs_place (temp, file);
   state('placed') = true;

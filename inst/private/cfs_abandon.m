@@ -3,6 +3,7 @@ function cfs_abandon (temp, state)
   % close (state('h'), -1 when none is open) is closed, and a temporary
   % file that it did not move into place (state('placed')) is deleted with
   % the library's journal beside it, so that nothing half-written is left.
+  % Last, the target held open for editing (state('lock')) is let go.
   h = state('h');
   if (h >= 0)
     cfs_close (h);
@@ -13,5 +14,9 @@ function cfs_abandon (temp, state)
         delete (f{1});
       end
     end
+  end
+  lock = state('lock');
+  if (lock >= 0)
+    cfs_close (lock);
   end
 end

@@ -359,3 +359,42 @@
 %!   confirm_recursive_rmdir (false, 'local');
 %!   rmdir (folder, 's');
 %! end_unwind_protect
+
+%!test
+%! % A target that is open for editing is neither replaced nor appended to,
+%! % so the editor's work, committed after, is kept; once it is closed the
+%! % target is replaced. A file at the target that is not of this library
+%! % is replaced.
+%! f = [tempname() '.cfs'];
+%! [folder, name] = fileparts (f);
+%! unwind_protect
+%!   cfswrite (f, {(1:3)'});
+%!   h = tolvexan ('cfsOpenFile', f, 1, 0);
+%!   assert (h >= 0);
+%!   cases = {{}, 'tolvexan:create'; {'append', true}, 'tolvexan:open'};
+%!   for i = 1:rows (cases)
+%!     [args, id] = cases{i, :};
+%!     err = [];
+%!     try
+%!       cfswrite (f, {(4:5)'}, args{:});
+%!     catch err
+%!     end
+%!     assert (! isempty (err), sprintf ('case %d: no error', i));
+%!     assert_same (err.identifier, id, sprintf ('case %d', i));
+%!     assert (! isempty (strfind (err.message, '(-2)')), err.message);
+%!     assert (isempty (dir (fullfile (folder, ['.' name '*']))), 'temporary file left');
+%!   end
+%!   tolvexan ('cfsSetComment', h, 'edited');
+%!   assert (tolvexan ('cfsCloseFile', h) == 0);
+%!   info = cfsinfo (f);
+%!   assert_same ({info.comment, info.sections.channels.points}, {'edited', 3}, 'edit lost');
+%!   cfswrite (f, {(4:5)'});
+%!   cfswrite (f, {(6:9)'}, 'append', true);
+%!   info = cfsinfo (f);
+%!   assert_same (arrayfun (@(s) s.channels.points, info.sections), [2 4], 'replaced, appended');
+%!   fid = fopen (f, 'w'); fputs (fid, 'not a recording'); fclose (fid);
+%!   cfswrite (f, {(1:3)'});
+%!   assert_same (cfsinfo (f).sections.channels.points, 3, 'foreign file replaced');
+%! unwind_protect_cleanup
+%!   delete (f);
+%! end_unwind_protect
