@@ -17,7 +17,6 @@ function cfs_write_channel (h, offset, t, x, a, b, raw, extremes, what, file)
     return;
   end
   scaled = ~ raw && (a ~= 1 || b ~= 0);
-  octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   % Whether any value can fall outside the type's range: known from the
   % extremes, since the scaling below is monotonic, or looked for in each
   % block.
@@ -32,27 +31,7 @@ function cfs_write_channel (h, offset, t, x, a, b, raw, extremes, what, file)
   block = 131072;
   for i = 1:block:n
     e = min (i + block - 1, n);
-    y = double (x(i:e));
-    if (t.integer)
-      if (scaled)
-        if (octave)
-          % In place, where (y - b) / a would make two more blocks.
-          eval ('y -= b; y /= a;');
-        else
-          y = (y - b) / a;
-        end
-      end
-      if (isnan (sum (y)) && any (isnan (y)))
-        cfs_fail ('badData', 'write', file, sprintf ('%s holds NaN, which %s storage cannot hold', ...
-                                                     what, t.class));
-      end
-      if (check && (max (y) > t.hi || min (y) < t.lo))
-        y = min (max (y, t.lo), t.hi);
-      end
-      y = round (y);
-    else
-      y = cfs_stored (y, t, a, b, raw);
-    end
+    y = cfs_stored (double (x(i:e)), t, a, b, raw, check, what, file);
     cfs_put (h, offset + (i - 1) * t.size, t.code, reshape (y, 1, []), what, file);
   end
 end

@@ -18,11 +18,7 @@ function cfs_write_strided (h, chan, channels, ks, s, raw, file)
     c = chan(k);
     t = cfs_types (channels(k).dataType);
     what = sprintf ('channel %d of data section %d', k - 1, s);
-    [y, nan] = cfs_stored (c.data(:)', t, c.yScale, c.yOffset, raw);
-    if (nan)
-      cfs_fail ('badData', 'write', file, sprintf ('%s holds NaN, which %s storage cannot hold', ...
-                                                   what, t.class));
-    end
+    y = cfs_stored (double (c.data(:)'), t, c.yScale, c.yOffset, raw, true, what, file);
     stored = reshape (typecast (feval (t.class, y), 'uint8'), t.size, []);
     at = c.startOffset - first + (0:numel (y) - 1) * channels(k).spacing;
     image(bsxfun (@plus, at + 1, (0:t.size - 1)')) = stored;
