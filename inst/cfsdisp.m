@@ -19,8 +19,9 @@ function cfsdisp (source)
   end
   if (ischar (source))
     info = cfsinfo (source);
-  elseif (isstruct (source) && isscalar (source) && isfield (source, 'channels') ...
-          && isfield (source, 'sections'))
+  elseif (isstruct (source) && isscalar (source) ...
+          && all (isfield (source, {'file', 'comment', 'date', 'time', 'writer', 'channels', ...
+                                    'fileVars', 'sectionVars', 'sections'})))
     info = source;
   else
     error ('tolvexan:badArgument', 'cfsdisp: give a file name or what cfsinfo returns');

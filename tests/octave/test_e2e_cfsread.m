@@ -217,6 +217,15 @@
 %!   assert (! isempty (strfind (out, want{1})), ['cfsdisp shows no ' want{1}]);
 %! end
 %! assert (isequal (evalc ('cfsdisp (cfsinfo (f))'), strrep (out, f, f)));
+%! % What is neither a file's name nor cfsinfo's description is refused.
+%! for bad = {rmfield(cfsinfo (f), 'writer'), struct('channels', struct ([]), 'sections', struct ([])), 42}
+%!   err = [];
+%!   try
+%!     evalc ('cfsdisp (bad{1})');
+%!   catch err
+%!   end
+%!   assert (! isempty (err) && strcmp (err.identifier, 'tolvexan:badArgument'));
+%! end
 
 %!test
 %! % Each function's help gives its calling forms and an example.
