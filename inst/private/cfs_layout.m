@@ -1,16 +1,11 @@
-function chan = cfs_layout (chan, channels, bytes, s, bad)
+function chan = cfs_layout (chan, sizes, spacing, bytes, s, bad)
   % Where each channel's elements lie in data section s: element i of
-  % channel k at chan(k).startOffset + i * spacing. Offsets that the struct
-  % gives for every channel are kept, once checked against the section's
-  % size and against each other; otherwise the channels follow one another
-  % in order, each taking (points - 1) * spacing + element size bytes.
+  % channel k at chan(k).startOffset + i * spacing(k), its elements of
+  % sizes(k) bytes. Offsets that the struct gives for every channel are
+  % kept, once checked against the section's size and against each other;
+  % otherwise the channels follow one another in order, each taking
+  % (points - 1) * spacing + element size bytes.
   nch = numel (chan);
-  sizes = zeros (1, nch);
-  for k = 1:nch
-    t = cfs_types (channels(k).dataType);
-    sizes(k) = t.size;
-  end
-  spacing = [channels.spacing];
   points = zeros (1, nch);
   for k = 1:nch
     points(k) = numel (chan(k).data);
@@ -37,21 +32,24 @@ function chan = cfs_layout (chan, channels, bytes, s, bad)
     bad ('data section %d has %d bytes, but its channels need %d', s, bytes, max (ends));
   end
   % Two channels may share bytes only by interleaving: the same spacing,
-  % and elements at different places inside it.
-  for k = 1:nch
-    for j = k + 1:nch
-      if (extent(k) == 0 || extent(j) == 0 || ends(k) <= starts(j) || ends(j) <= starts(k))
-        continue;
-      end
-      ok = spacing(k) == spacing(j);
-      if (ok)
-        rk = mod (starts(k), spacing(k));
-        rj = mod (starts(j), spacing(k));
-        ok = rk + sizes(k) <= rj || rj + sizes(j) <= rk;
-        ok = ok && max (rk + sizes(k), rj + sizes(j)) <= spacing(k);
-      end
-      if (~ ok)
-        bad ('channels %d and %d overlap in data section %d', k - 1, j - 1, s);
+  % and elements at different places inside it. Channels laid out here
+  % one after another share none.
+  if (given)
+    for k = 1:nch
+      for j = k + 1:nch
+        if (extent(k) == 0 || extent(j) == 0 || ends(k) <= starts(j) || ends(j) <= starts(k))
+          continue;
+        end
+        ok = spacing(k) == spacing(j);
+        if (ok)
+          rk = mod (starts(k), spacing(k));
+          rj = mod (starts(j), spacing(k));
+          ok = rk + sizes(k) <= rj || rj + sizes(j) <= rk;
+          ok = ok && max (rk + sizes(k), rj + sizes(j)) <= spacing(k);
+        end
+        if (~ ok)
+          bad ('channels %d and %d overlap in data section %d', k - 1, j - 1, s);
+        end
       end
     end
   end

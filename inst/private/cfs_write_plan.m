@@ -31,7 +31,7 @@ function plan = cfs_write_plan (d, interval, file)
   end
   plan.channels = struct ('name', cell (1, nch), 'yUnits', [], 'xUnits', [], 'dataType', [], ...
                           'dataKind', [], 'spacing', [], 'other', []);
-  types = zeros (1, nch);
+  types = cell (1, nch);
   for k = 1:nch
     c = chans(k);
     what = sprintf ('channel %d', k - 1);
@@ -44,7 +44,7 @@ function plan = cfs_write_plan (d, interval, file)
     p.spacing = cfs_int_field (c, 'spacing', t.size, t.size, 32767, [what ' spacing'], bad);
     p.other = cfs_int_field (c, 'other', 0, -32768, 32767, [what ' other'], bad);
     plan.channels(k) = p;
-    types(k) = p.dataType;
+    types{k} = t;
   end
 
   % File variable 0 is the writer's stamp: the struct's fileVars(k) is file
@@ -98,6 +98,8 @@ function plan = cfs_write_plan (d, interval, file)
     bad ('the sample interval must be one finite number, or one per channel');
   end
   interval = double (interval) .* ones (1, nch);
+  sizes = cellfun (@(t) t.size, types);
+  spacing = [plan.channels.spacing];
   plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
     sec = secs(s);
@@ -143,7 +145,7 @@ function plan = cfs_write_plan (d, interval, file)
         bad ('%s must be a real vector', what);
       end
       q = struct ('data', {x});
-      t = cfs_types (types(k));
+      t = types{k};
       q.extremes = [];
       if (cfs_given (given, k, 'yScale') && cfs_given (given, k, 'yOffset'))
         q.yScale = double (single (given(k).yScale));
@@ -178,7 +180,7 @@ function plan = cfs_write_plan (d, interval, file)
     if (isfield (sec, 'bytes') && ~ isempty (sec.bytes))
       p.bytes = cfs_int_field (sec, 'bytes', 0, 0, 2^31 - 1, sprintf ('sections(%d).bytes', s), bad);
     end
-    p.chan = cfs_layout (chan, plan.channels, p.bytes, s, bad);
+    p.chan = cfs_layout (chan, sizes, spacing, p.bytes, s, bad);
     plan.sections(s) = p;
   end
 end

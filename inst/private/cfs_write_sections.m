@@ -12,12 +12,15 @@ function cfs_write_sections (h, plan, file)
   for s = 1:numel (plan.sections)
     sec = plan.sections(s);
     chan = sec.chan;
-    points = arrayfun (@(c) numel (c.data), chan);
-    strided = find (spacing > sizes & points > 1);
-    if (~ isempty (strided))
-      cfs_write_strided (h, chan, plan.channels, strided, s, plan.raw, file);
+    points = zeros (1, nch);
+    for k = 1:nch
+      points(k) = numel (chan(k).data);
     end
-    for k = setdiff (1:nch, strided)
+    strided = spacing > sizes & points > 1;
+    if (any (strided))
+      cfs_write_strided (h, chan, plan.channels, find (strided), s, plan.raw, file);
+    end
+    for k = find (~ strided)
       c = chan(k);
       cfs_write_channel (h, c.startOffset, types{k}, c.data, c.yScale, c.yOffset, plan.raw, c.extremes, ...
                          sprintf ('channel %d of data section %d', k - 1, s), file);
