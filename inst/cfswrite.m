@@ -100,7 +100,10 @@ function cfswrite (file, d, varargin)
   % held open for editing so that no writer or editor of it, here or in
   % another process, loses its work to the file put in its place: as the
   % library's own creation over a file, the target is not replaced while
-  % it is open for writing or editing.
+  % it is open for writing or editing. Windows itself does not rename over
+  % a file that is held open, by its opener either, so there it is not
+  % held.
+  holdTarget = ~ ispc ();
   state = containers.Map ();
   state('h') = -1;
   state('lock') = -1;
@@ -108,8 +111,12 @@ function cfswrite (file, d, varargin)
   guard = onCleanup (@() cfs_abandon (temp, state));
   if (append)
     % Held from before it is read until its copy is in its place.
-    state('lock') = cfs_open (file, 1);
+    state('lock') = cfs_open (file, double (holdTarget));
     existing = cfs_info_read (state('lock'), file, zeros (1, 0), ':');
+    if (~ holdTarget)
+      cfs_close (state('lock'));
+      state('lock') = -1;
+    end
     d = cfs_fit_existing (d, existing, file);
   end
   plan = cfs_write_plan (d, opts.interval, file);
@@ -161,7 +168,7 @@ function cfswrite (file, d, varargin)
   if (r < 0)
     cfs_fail ('write', 'write', file, r);
   end
-  if (state('lock') < 0 && exist (file, 'file') == 2)
+  if (holdTarget && state('lock') < 0 && exist (file, 'file') == 2)
     % A file that is not of this library (-3) is replaced, as the library
     % replaces it.
     lock = tolvexan ('cfsOpenFile', file, 1, 0);
