@@ -13,10 +13,10 @@ function y = cfs_stored (y, t, a, b, raw, check, what, file)
   scaled = ~ raw && (a ~= 1 || b ~= 0);
   if (t.integer)
     if (scaled)
-      if (exist ('OCTAVE_VERSION', 'builtin') ~= 0)
+      if (numel (y) > 4096 && exist ('OCTAVE_VERSION', 'builtin') ~= 0)
         % In place, where (y - b) / a would make two more blocks. Written
         % for eval, so that MATLAB, which has no such operators, still
-        % parses the file.
+        % parses the file; a short block is not worth the parse.
         eval ('y -= b; y /= a;');
       else
         y = (y - b) / a;

@@ -136,6 +136,11 @@ function plan = cfs_write_plan (d, interval, file)
       end
       given = sec.channels;
     end
+    % Which of the fields kept from a read the section has, once for all
+    % its channels; each channel's entry may still be empty.
+    ys = all (isfield (given, {'yScale', 'yOffset'}));
+    xs = all (isfield (given, {'xScale', 'xOffset'}));
+    so = isfield (given, 'startOffset');
     chan = struct ('data', cell (1, nch), 'extremes', [], 'yScale', [], 'yOffset', [], ...
                    'xScale', [], 'xOffset', [], 'startOffset', []);
     for k = 1:nch
@@ -147,7 +152,7 @@ function plan = cfs_write_plan (d, interval, file)
       q = struct ('data', {x});
       t = types{k};
       q.extremes = [];
-      if (cfs_given (given, k, 'yScale') && cfs_given (given, k, 'yOffset'))
+      if (ys && ~ isempty (given(k).yScale) && ~ isempty (given(k).yOffset))
         q.yScale = double (single (given(k).yScale));
         q.yOffset = double (single (given(k).yOffset));
       elseif (t.integer && ~ plan.raw)
@@ -159,7 +164,7 @@ function plan = cfs_write_plan (d, interval, file)
       if (~ (isfinite (q.yScale) && q.yScale ~= 0 && isfinite (q.yOffset)) && ~ plan.raw)
         bad ('%s needs a finite yScale other than 0 and a finite yOffset', what);
       end
-      if (cfs_given (given, k, 'xScale') && cfs_given (given, k, 'xOffset'))
+      if (xs && ~ isempty (given(k).xScale) && ~ isempty (given(k).xOffset))
         q.xScale = double (single (given(k).xScale));
         q.xOffset = double (single (given(k).xOffset));
       elseif (~ isempty (times) && ~ isempty (times{k}))
@@ -172,7 +177,7 @@ function plan = cfs_write_plan (d, interval, file)
         q.xOffset = 0;
       end
       q.startOffset = [];
-      if (cfs_given (given, k, 'startOffset'))
+      if (so)
         q.startOffset = given(k).startOffset;
       end
       chan(k) = q;
