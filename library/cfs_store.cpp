@@ -122,17 +122,15 @@ uint32_t be32(const unsigned char *p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-/* Looks at the database header before SQLite's pager sees the file, so
- * that a file of another kind is refused without being touched. The reads
- * go through SQLite's file layer, not a descriptor of our own: closing any
+/* Reads n bytes at offset of the database at path, and gives its size,
+ * through SQLite's file layer, not a descriptor of our own: closing any
  * descriptor of a file drops every POSIX lock the process holds on it,
  * such as the read lock of another handle of the same file, and SQLite's
- * file layer keeps its descriptor open while such locks are held. */
-int16_t checkHeader(const std::string &path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return kErrCannotOpen;
-    }
+ * file layer keeps its descriptor open while such locks are held.
+ * kErrCannotOpen when the file cannot be opened, kErrNotOurs when the
+ * bytes cannot all be read. */
+int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
+                          unsigned char *out, sqlite3_int64 *size) {
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     if (vfs == nullptr) {
         return kErrCannotOpen;
@@ -145,18 +143,11 @@ int16_t checkHeader(const std::string &path) {
     int flags = 0;
     const int rc =
         vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
-    sqlite3_int64 size = 0;
-    unsigned char h[100];
     int16_t result = kOk;
     if (rc != SQLITE_OK || file->pMethods == nullptr) {
         result = kErrCannotOpen;
-    } else if (file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < kPageSize ||
-               file->pMethods->xRead(file, h, sizeof h, 0) != SQLITE_OK) {
-        result = kErrNotOurs;
-    } else if (std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 || h[17] != 1 ||
-               h[18] != 1 || h[19] != 1 || h[20] != 0 ||
-               be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
-               be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
+    } else if (file->pMethods->xFileSize(file, size) != SQLITE_OK ||
+               file->pMethods->xRead(file, out, n, offset) != SQLITE_OK) {
         result = kErrNotOurs;
     }
     if (file->pMethods != nullptr) {
@@ -166,28 +157,26 @@ int16_t checkHeader(const std::string &path) {
     return result;
 }
 
-/* Reads n bytes at offset of the database at path through SQLite's file
- * layer (see checkHeader); false when they cannot all be read. */
-bool readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n, unsigned char *out) {
-    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
-    if (vfs == nullptr) {
-        return false;
+/* Looks at the database header before SQLite's pager sees the file, so
+ * that a file of another kind is refused without being touched. */
+int16_t checkHeader(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return kErrCannotOpen;
     }
-    sqlite3_file *file = static_cast<sqlite3_file *>(sqlite3_malloc(vfs->szOsFile));
-    if (file == nullptr) {
-        return false;
+    sqlite3_int64 size = 0;
+    unsigned char h[100];
+    const int16_t r = readDatabaseBytes(path, 0, sizeof h, h, &size);
+    if (r != kOk) {
+        return r;
     }
-    std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
-    int flags = 0;
-    bool ok = vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
-                         &flags) == SQLITE_OK &&
-              file->pMethods != nullptr &&
-              file->pMethods->xRead(file, out, n, offset) == SQLITE_OK;
-    if (file->pMethods != nullptr) {
-        file->pMethods->xClose(file);
+    if (size < kPageSize || std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 ||
+        h[17] != 1 || h[18] != 1 || h[19] != 1 || h[20] != 0 ||
+        be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
+        be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
+        return kErrNotOurs;
     }
-    sqlite3_free(file);
-    return ok;
+    return kOk;
 }
 
 /* Whether the journal beside path belongs to the file under that name,
@@ -259,7 +248,8 @@ int16_t journalBelongs(const std::string &path) {
     }
     ::close(fd);
     std::vector<unsigned char> page(static_cast<size_t>(kPageSize));
-    if (!readDatabaseBytes(path, 0, kPageSize, page.data())) {
+    sqlite3_int64 size = 0;
+    if (readDatabaseBytes(path, 0, kPageSize, page.data(), &size) != kOk) {
         return kOk; /* nothing to play it into; opening says what is wrong */
     }
     if (first.empty()) {
@@ -273,8 +263,8 @@ int16_t journalBelongs(const std::string &path) {
 }
 
 /* The page count the database header gives (bytes 28 to 31), read through
- * the connection's own file handle (see checkHeader); false when it cannot
- * be read. */
+ * the connection's own file handle (see readDatabaseBytes); false when it
+ * cannot be read. */
 bool headerPageCount(sqlite3 *db, uint32_t *count) {
     sqlite3_file *file = nullptr;
     unsigned char b[4];
