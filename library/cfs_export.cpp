@@ -346,13 +346,9 @@ uint16_t CFS_CALL dsFlagValue(int16_t flagNumber) {
 }
 
 int16_t CFS_CALL dsFlags(int32_t handle, int32_t section, int32_t setit, uint16_t *flags) {
-    return narrow(onFile(CFS_ORD_DS_FLAGS, handle, [&](CfsFile &f) -> int32_t {
-        const int16_t r = f.sectionFlags(section, setit, flags);
-        if (r == 0 && setit == 1) {
-            f.accepted();
-        }
-        return r;
-    }));
+    auto flagsOf = [&](CfsFile &f) -> int32_t { return f.sectionFlags(section, setit, flags); };
+    return narrow(setit == 1 ? onChange(CFS_ORD_DS_FLAGS, handle, flagsOf)
+                             : onFile(CFS_ORD_DS_FLAGS, handle, flagsOf));
 }
 
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
