@@ -98,10 +98,12 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
 
 /* Failures of an open file in the project's own library (its codes are in
  * library/cfs_file.h), as a caller tells them apart:
- * -4 from a change, commit or close: the storage failed and the work since
- *    the last commit is lost; every later operation on the handle answers
- *    -4 until it is closed (close too), and the file keeps its last
- *    committed state. Operation 25 names the operation that lost it.
+ * -4 from a change, commit or close: the storage failed. When changes had
+ *    been accepted since the last commit, that work is lost: every later
+ *    operation on the handle answers -4 until it is closed (close too), and
+ *    the file keeps its last committed state; operation 25 names the
+ *    operation that lost it. When none had, nothing is lost and the handle
+ *    goes on.
  * -2 from a commit, or from any operation on the handle after a commit:
  *    another process held the file past the wait; nothing is lost, and a
  *    later commit can make the work durable.
