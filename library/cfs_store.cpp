@@ -362,13 +362,18 @@ bool sameFile(int fd, const std::string &path) {
            a.st_ino == b.st_ino;
 }
 
+/* The next name for a temporary beside path. */
+std::string temporaryName(const std::string &path) {
+    static unsigned counter = 0;
+    return path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
 /* Makes and locks a new temporary file beside path; -1 when none can be
  * made. A remover of dead temporaries may lock the name first and remove
  * it; the name is then given up for the next. */
 int makeTemporary(const std::string &path, std::string *temp) {
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        *temp = temporaryName(path);
         int fd = ::open(temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno != EEXIST) {
@@ -404,6 +409,25 @@ bool isTemporaryOf(const std::string &entry, const std::string &base, bool *jour
     };
     return dash != std::string::npos && digits(middle.substr(0, dash)) &&
            digits(middle.substr(dash + 1));
+}
+
+/* Gives the file under path a second name, a temporary beside it, so that
+ * it can be put back after the name has been given to another file; false
+ * when there is no file there or no link can be made. Nobody holds the
+ * temporary: should the creation die, the next creation or opening of the
+ * name removes it, and a remover that takes it earlier only takes away
+ * the way back. */
+bool linkTemporary(const std::string &path, std::string *temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *temp = temporaryName(path);
+        if (link(path.c_str(), temp->c_str()) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 /* Removes the temporaries of creations of path that died: those whose lock
@@ -771,11 +795,18 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
             return kErrCannotOpen;
         }
     }
+    /* The old file keeps a second name until the new one has opened, so
+     * that a failure after the rename can put it back. */
+    std::string kept;
+    const bool keptOld = linkTemporary(path, &kept);
     /* A journal left beside a file of another kind, or by a damaged one,
      * must not be played into the new file; one of a file of this library
      * is gone already. */
     const std::string journal = path + "-journal";
     if ((unlink(journal.c_str()) != 0 && errno != ENOENT) || rename(temp.c_str(), path.c_str()) != 0) {
+        if (keptOld) {
+            unlink(kept.c_str());
+        }
         discardTemp();
         return kErrCannotOpen;
     }
@@ -788,20 +819,27 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
      * file: closing a descriptor drops the process's POSIX locks on it. */
     ::close(tempLock);
 
-    if (openDb(path, SQLITE_OPEN_READWRITE, &db) != SQLITE_OK) {
-        return kErrCannotOpen;
-    }
-    std::unique_ptr<CfsFile> f(new CfsFile(db, Mode::kWriting));
-    configure(db, true);
-    if (f->run(kQBeginImmediate) != SQLITE_OK) {
-        return kErrCannotOpen;
-    }
-    int16_t r = f->loadState();
-    if (r == kOk) {
-        r = f->identify(path);
+    std::unique_ptr<CfsFile> f;
+    int16_t r = kErrCannotOpen;
+    if (openDb(path, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK) {
+        f.reset(new CfsFile(db, Mode::kWriting));
+        configure(db, true);
+        r = f->run(kQBeginImmediate) == SQLITE_OK ? f->loadState() : kErrCannotOpen;
+        if (r == kOk) {
+            r = f->identify(path);
+        }
     }
     if (r != kOk) {
+        /* No handle, so no creation: the old file goes back under its name
+         * as it was, its last committed state. */
+        f.reset();
+        if (keptOld && rename(kept.c_str(), path.c_str()) == 0) {
+            syncDirectoryOf(path);
+        }
         return r == kErrNotOurs || r == kNeedsRecovery ? kErrCannotOpen : r;
+    }
+    if (keptOld) {
+        unlink(kept.c_str());
     }
     *out = std::move(f);
     return kOk;

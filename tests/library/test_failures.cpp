@@ -21,8 +21,11 @@ using namespace cfstest;
 namespace faults = cfsfuzz::faults;
 
 /* What rename(2) does for the library while a test says so: 0 renames, 1
- * fails, 2 kills the process at that moment. The test program exports its
- * rename, which the dynamic linker then binds in the library. */
+ * fails, 2 kills the process at that moment, 3 renames and then makes
+ * every later operation of SQLite's file layer fail (fault_vfs.h), after
+ * which renames go on as usual. The
+ * test program exports its rename, which the dynamic linker then binds in
+ * the library. */
 namespace {
 int renameAction = 0;
 }
@@ -34,7 +37,12 @@ extern "C" int rename(const char *from, const char *to) {
     if (renameAction == 2) {
         raise(SIGKILL);
     }
-    return renameat(AT_FDCWD, from, AT_FDCWD, to);
+    const int r = renameat(AT_FDCWD, from, AT_FDCWD, to);
+    if (renameAction == 3) {
+        faults::arm(1, faults::Kind::kIoError, true, 0);
+        renameAction = 0;
+    }
+    return r;
 }
 
 namespace {
@@ -373,6 +381,25 @@ TEST(CreateOver, AHotJournalIsRolledBackBeforeAnythingIsReplaced) {
         expectLastCommitted(path);
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
     }
+}
+
+/* A creation that has renamed the new file over the old one and then
+ * cannot open it, the storage failing from the rename on, answers -2 and
+ * puts the old file back at its last committed state, with nothing left
+ * beside it. */
+TEST(CreateOver, AFailureAfterTheRenamePutsTheOldFileBack) {
+    useFaults();
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    ASSERT_EQ(cfs().close(committedFile(path)), 0);
+    clearError();
+    renameAction = 3;
+    const int16_t h = createBasic(path);
+    ASSERT_TRUE(faults::disarm());
+    EXPECT_EQ(h, -2);
+    EXPECT_RECORDED(-1, CFS_ORD_CREATE_FILE, -2);
+    expectLastCommitted(path);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
 }
 
 /* Creation is refused with -2 over a file that another process has open
