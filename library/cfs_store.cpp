@@ -448,7 +448,19 @@ void removeDeadTemporaries(const std::string &path) {
         }
     }
     closedir(d);
+    struct stat named;
+    const bool haveNamed = stat(path.c_str(), &named) == 0;
     for (const std::string &t : temps) {
+        /* A second name of the file under path, left by a creation that
+         * died before its rename, goes without being opened: closing a
+         * descriptor of that file would drop the locks that this process's
+         * handles hold on it. */
+        struct stat st;
+        if (haveNamed && lstat(t.c_str(), &st) == 0 && st.st_dev == named.st_dev &&
+            st.st_ino == named.st_ino) {
+            unlink(t.c_str());
+            continue;
+        }
         int fd = ::open(t.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) {
             continue;

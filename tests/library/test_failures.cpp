@@ -214,7 +214,8 @@ TEST(StorageFailure, FailedCommitIsNeverFollowedBySuccess) {
 
 /* Another process, for the tests that need one: this test program run
  * again with CFSTEST_HOLD=<action> <path> <report fd> <release fd>. It does
- * the action through the library (open to read or edit, or create), writes
+ * the action through the library (open to read or edit, open to edit and
+ * set the comment "retitled", or create), writes
  * the result as one line to the report pipe, waits until the release pipe
  * gives a byte or closes, then closes the file and ends. A fork alone would
  * not do: the child would share SQLite's record of its parent's locks. */
@@ -230,9 +231,12 @@ const bool kHolderRan = [] {
         _exit(2);
     }
     const std::string a = action;
-    int16_t h = a == "read"   ? cfs().open(path, 0, 0)
-                : a == "edit" ? cfs().open(path, 1, 0)
-                              : createBasic(path);
+    int16_t h = a == "read"                     ? cfs().open(path, 0, 0)
+                : a == "edit" || a == "retitle" ? cfs().open(path, 1, 0)
+                                                : createBasic(path);
+    if (a == "retitle" && h >= 0 && cfs().setComment(h, "retitled") != 0) {
+        h = -99;
+    }
     const std::string line = std::to_string(h) + "\n";
     (void)!write(report, line.data(), line.size());
     char c;
@@ -433,6 +437,29 @@ TEST(CreateOver, AFileAnotherProcessHasOpenForChangesIsRefused) {
             EXPECT_EQ(seen(path), (Seen{"basic", 0}));
         }
     }
+}
+
+/* A creation that died before its rename can leave a second name of the
+ * file it was replacing. Removing it must not drop the read lock that
+ * another handle of this process holds on that file: with the lock gone, a
+ * writer elsewhere could commit under a reader that is still reading. */
+TEST(CreateOver, RemovingASecondNameOfTheFileKeepsTheLocksOfItsReaders) {
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    ASSERT_EQ(cfs().close(committedFile(path)), 0);
+    const int16_t reader = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(link(path.c_str(), dir.file("f.cfs.1-3.tmp").c_str()), 0);
+    const int16_t second = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(cfs().close(second), 0);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
+    Holder writer("retitle", path);
+    ASSERT_GE(writer.result, 0);
+    EXPECT_NE(writer.letGo(), 0) << "the writer committed under a reader";
+    EXPECT_EQ(commentOf(reader), "committed");
+    EXPECT_EQ(cfs().close(reader), 0);
+    EXPECT_EQ(seen(path), (Seen{"committed", 1}));
 }
 
 /* Temporaries of creations that died are removed by the next creation or
