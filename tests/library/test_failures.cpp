@@ -221,13 +221,13 @@ TEST(StorageFailure, FailedCommitIsNeverFollowedBySuccess) {
  * not do: the child would share SQLite's record of its parent's locks. */
 namespace {
 const bool kHolderRan = [] {
-    const char *spec = std::getenv("CFSTEST_HOLD");
-    if (spec == nullptr) {
+    const char *order = std::getenv("CFSTEST_HOLD");
+    if (order == nullptr) {
         return false;
     }
     char action[16], path[4096];
     int report, release;
-    if (std::sscanf(spec, "%15s %4095s %d %d", action, path, &report, &release) != 4) {
+    if (std::sscanf(order, "%15s %4095s %d %d", action, path, &report, &release) != 4) {
         _exit(2);
     }
     const std::string a = action;
@@ -254,13 +254,13 @@ public:
         if (pipe(up) != 0 || pipe(down) != 0) {
             return;
         }
-        const std::string spec =
+        const std::string order =
             action + " " + path + " " + std::to_string(up[1]) + " " + std::to_string(down[0]);
         pid_ = fork();
         if (pid_ == 0) {
             close(up[0]);
             close(down[1]);
-            setenv("CFSTEST_HOLD", spec.c_str(), 1);
+            setenv("CFSTEST_HOLD", order.c_str(), 1);
             execl("/proc/self/exe", "holder", static_cast<char *>(nullptr));
             _exit(3);
         }
