@@ -37,6 +37,9 @@ function bench_layer (N)
   layer = bench_timed (reps, @() cfsread (f));
   bare = bench_timed (reps, @() bare_sweeps (f));
   row ('cfsread, 2000 sweeps x 2 channels x 1000 points', 4e6, layer, bare, 2);
+  layer = bench_timed (reps, @() layer_sweeps (f, sweeps));
+  bare = bench_timed (reps, @() bare_write_sweeps (f, sweeps));
+  row ('cfswrite, 2000 sweeps x 2 channels x 1000 points', 4e6, layer, bare, 2);
 
   % Writing one long channel: doubles stored as int16 under a scale chosen
   % from the data, and doubles stored as they are.
@@ -105,5 +108,35 @@ function r = bare_write (f, x, code)
   r = tolvexan ('cfsWriteData', h, 0, 0, code, x);
   tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
   r = tolvexan ('cfsAppendDS', h, 0, 0);
+  r = tolvexan ('cfsCloseFile', h);
+end
+
+function r = layer_sweeps (f, sweeps)
+  cfswrite (f, sweeps, 'names', {'a', 'b'}, 'dataType', 'int16', 'interval', 1e-4);
+  r = 0;
+end
+
+function r = bare_write_sweeps (f, sweeps)
+  % What a script does by hand: each sweep's channels scaled to int16
+  % under a scale from their extremes, written, described and inserted.
+  h = tolvexan ('cfsCreateCFSFile', f, '', 1024, 2, 1, 0);
+  for c = 0:1
+    tolvexan ('cfsSetFileChan', h, c, char ('a' + c), '', 's', 2, 0, 2, 0);
+  end
+  for s = 1:numel (sweeps)
+    w = sweeps{s};
+    at = 0;
+    for c = 1:2
+      x = w(:, c);
+      mn = min (x);
+      mx = max (x);
+      a = (mx - mn) / 65535;
+      b = (mn + mx) / 2;
+      r = tolvexan ('cfsWriteData', h, 0, at, 2, round ((x' - b) / a));
+      tolvexan ('cfsSetDSChan', h, c - 1, 0, at, numel (x), a, b, 1e-4, 0);
+      at = at + 2 * numel (x);
+    end
+    r = tolvexan ('cfsInsertDS', h, 0, 0);
+  end
   r = tolvexan ('cfsCloseFile', h);
 end

@@ -1,28 +1,26 @@
-function chan = cfs_layout (chan, sizes, spacing, bytes, s, bad)
+function starts = cfs_layout (points, offsets, sizes, spacing, bytes, s, bad)
   % Where each channel's elements lie in data section s: element i of
-  % channel k at chan(k).startOffset + i * spacing(k), its elements of
-  % sizes(k) bytes. Offsets that the struct gives for every channel are
-  % kept, once checked against the section's size and against each other;
-  % otherwise the channels follow one another in order, each taking
-  % (points - 1) * spacing + element size bytes.
-  nch = numel (chan);
-  points = zeros (1, nch);
-  for k = 1:nch
-    points(k) = numel (chan(k).data);
-  end
+  % channel k, of points(k), at starts(k) + i * spacing(k), its elements of
+  % sizes(k) bytes. Offsets that the struct gives for every channel (the
+  % cell offsets, [] where none is given) are kept, once checked against
+  % the section's size and against each other; otherwise the channels
+  % follow one another in order, each taking (points - 1) * spacing +
+  % element size bytes.
+  nch = numel (points);
   extent = (points > 0) .* ((points - 1) .* spacing + sizes);
   given = true;
   for k = 1:nch
-    o = chan(k).startOffset;
+    o = offsets{k};
     given = given && isnumeric (o) && isscalar (o) && isreal (o) && o == fix (o) && o >= 0;
   end
   if (given && nch > 0)
     starts = zeros (1, nch);
     for k = 1:nch
-      starts(k) = double (chan(k).startOffset);
+      starts(k) = double (offsets{k});
     end
   else
     starts = [0, cumsum(extent(1:end - 1))];
+    starts = starts(1:nch);
   end
   ends = starts + extent;
   if (any (ends > 2^31 - 1))
@@ -52,8 +50,5 @@ function chan = cfs_layout (chan, sizes, spacing, bytes, s, bad)
         end
       end
     end
-  end
-  for k = 1:nch
-    chan(k).startOffset = starts(k);
   end
 end

@@ -6,9 +6,11 @@ function plan = cfs_write_plan (d, interval, file)
   % plan.comment; plan.channels(k): name, yUnits, xUnits, dataType,
   % dataKind, spacing, other; plan.fileVars(v) and plan.sectionVars(v):
   % description, units, type, size (and value for file variables);
-  % plan.sections(s): flags, bytes, vars, and chan(k): data, yScale,
-  % yOffset, xScale, xOffset, startOffset, and extremes (the data's
-  % smallest and largest finite values where they were needed); plan.raw.
+  % plan.sections(s): flags, bytes, vars, and chan, which holds one entry
+  % per channel in each of its fields: data and extremes (cells; the
+  % data's smallest and largest values where they were needed, else []),
+  % and the rows yScale, yOffset, xScale, xOffset, startOffset and points;
+  % plan.raw.
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
   if (~ (isstruct (d) && isscalar (d)))
@@ -100,6 +102,11 @@ function plan = cfs_write_plan (d, interval, file)
   interval = double (interval) .* ones (1, nch);
   sizes = cellfun (@(t) t.size, types);
   spacing = [plan.channels.spacing];
+  % What is the same for every section: which channels take a scale from
+  % their data where none is given, and the x step where neither times
+  % nor a step are given.
+  autoScale = cellfun (@(t) t.integer, types) & ~ plan.raw;
+  xDefault = double (single (interval));
   plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
     sec = secs(s);
@@ -137,55 +144,59 @@ function plan = cfs_write_plan (d, interval, file)
       given = sec.channels;
     end
     % Which of the fields kept from a read the section has, once for all
-    % its channels; each channel's entry may still be empty.
+    % its channels; each channel's entry may still be empty. The section's
+    % channels are planned as rows, one entry per channel.
     ys = all (isfield (given, {'yScale', 'yOffset'}));
     xs = all (isfield (given, {'xScale', 'xOffset'}));
     so = isfield (given, 'startOffset');
-    chan = struct ('data', cell (1, nch), 'extremes', [], 'yScale', [], 'yOffset', [], ...
-                   'xScale', [], 'xOffset', [], 'startOffset', []);
+    data = cell (1, 0);
+    if (nch > 0)
+      data = sec.data;
+    end
+    extremes = cell (1, nch);
+    yScale = ones (1, nch);
+    yOffset = zeros (1, nch);
+    xScale = xDefault;
+    xOffset = zeros (1, nch);
+    starts = cell (1, nch);
+    points = zeros (1, nch);
     for k = 1:nch
-      what = sprintf ('channel %d of sections(%d)', k - 1, s);
-      x = sec.data{k};
+      x = data{k};
       if (~ ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x))))
-        bad ('%s must be a real vector', what);
+        bad ('channel %d of sections(%d) must be a real vector', k - 1, s);
       end
-      q = struct ('data', {x});
-      t = types{k};
-      q.extremes = [];
+      points(k) = numel (x);
       if (ys && ~ isempty (given(k).yScale) && ~ isempty (given(k).yOffset))
-        q.yScale = double (single (given(k).yScale));
-        q.yOffset = double (single (given(k).yOffset));
-      elseif (t.integer && ~ plan.raw)
-        [q.yScale, q.yOffset, q.extremes] = cfs_auto_scale (x, t);
-      else
-        q.yScale = 1;
-        q.yOffset = 0;
+        yScale(k) = double (single (given(k).yScale));
+        yOffset(k) = double (single (given(k).yOffset));
+      elseif (autoScale(k))
+        [yScale(k), yOffset(k), extremes{k}] = cfs_auto_scale (x, types{k});
       end
-      if (~ (isfinite (q.yScale) && q.yScale ~= 0 && isfinite (q.yOffset)) && ~ plan.raw)
-        bad ('%s needs a finite yScale other than 0 and a finite yOffset', what);
+      if (~ (plan.raw || (isfinite (yScale(k)) && yScale(k) ~= 0 && isfinite (yOffset(k)))))
+        bad ('channel %d of sections(%d) needs a finite yScale other than 0 and a finite yOffset', ...
+             k - 1, s);
       end
       if (xs && ~ isempty (given(k).xScale) && ~ isempty (given(k).xOffset))
-        q.xScale = double (single (given(k).xScale));
-        q.xOffset = double (single (given(k).xOffset));
+        xScale(k) = double (single (given(k).xScale));
+        xOffset(k) = double (single (given(k).xOffset));
       elseif (~ isempty (times) && ~ isempty (times{k}))
+        what = sprintf ('channel %d of sections(%d)', k - 1, s);
         if (numel (times{k}) ~= numel (x))
           bad ('%s has %d samples but %d times', what, numel (x), numel (times{k}));
         end
-        [q.xScale, q.xOffset] = cfs_x_scale (times{k}, interval(k), what, bad);
-      else
-        q.xScale = double (single (interval(k)));
-        q.xOffset = 0;
+        [xScale(k), xOffset(k)] = cfs_x_scale (times{k}, interval(k), what, bad);
       end
-      q.startOffset = [];
       if (so)
-        q.startOffset = given(k).startOffset;
+        starts{k} = given(k).startOffset;
       end
-      chan(k) = q;
     end
     if (isfield (sec, 'bytes') && ~ isempty (sec.bytes))
       p.bytes = cfs_int_field (sec, 'bytes', 0, 0, 2^31 - 1, sprintf ('sections(%d).bytes', s), bad);
     end
-    p.chan = cfs_layout (chan, sizes, spacing, p.bytes, s, bad);
+    p.chan = struct ('data', {data}, 'extremes', {extremes}, 'yScale', yScale, ...
+                     'yOffset', yOffset, 'xScale', xScale, 'xOffset', xOffset, ...
+                     'startOffset', cfs_layout (points, starts, sizes, spacing, p.bytes, s, bad), ...
+                     'points', points);
     plan.sections(s) = p;
   end
 end

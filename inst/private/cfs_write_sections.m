@@ -9,31 +9,53 @@ function cfs_write_sections (h, plan, file)
   end
   sizes = cellfun (@(t) t.size, types);
   spacing = [plan.channels.spacing];
-  for s = 1:numel (plan.sections)
-    sec = plan.sections(s);
-    chan = sec.chan;
-    points = zeros (1, nch);
-    for k = 1:nch
-      points(k) = numel (chan(k).data);
-    end
+  codes = [plan.channels.dataType];
+  raw = plan.raw;
+  % Sections whose channels are all of one integer type, lie one after
+  % another and fit one block are converted and written at once.
+  together = nch > 1 && all (codes == codes(1)) && types{1}.integer;
+  block = 131072;
+  sections = plan.sections;
+  for s = 1:numel (sections)
+    chan = sections(s).chan;
+    data = chan.data;
+    extremes = chan.extremes;
+    yScale = chan.yScale;
+    yOffset = chan.yOffset;
+    starts = chan.startOffset;
+    points = chan.points;
     strided = spacing > sizes & points > 1;
-    if (any (strided))
-      cfs_write_strided (h, chan, plan.channels, find (strided), s, plan.raw, file);
+    done = false;
+    if (together && ~ any (strided) && sum (points) <= block ...
+        && all (starts(2:end) == starts(1:end - 1) + points(1:end - 1) .* sizes(1:end - 1)) ...
+        && all (cellfun ('isclass', data, 'double')) && all (cellfun ('size', data, 2) == 1))
+      x = vertcat (data{:});
+      if (~ isnan (sum (x)))
+        % (A NaN is left to the channel that holds it, which names it.)
+        ends = [];
+        if (~ any (cellfun ('isempty', extremes)))
+          ends = vertcat (extremes{:});
+        end
+        cfs_write_channel (h, starts(1), types{1}, x, yScale, yOffset, points, raw, ends, [0, s], file);
+        done = true;
+      end
     end
-    for k = find (~ strided)
-      c = chan(k);
-      cfs_write_channel (h, c.startOffset, types{k}, c.data, c.yScale, c.yOffset, plan.raw, c.extremes, ...
-                         sprintf ('channel %d of data section %d', k - 1, s), file);
+    if (any (strided))
+      cfs_write_strided (h, chan, plan.channels, find (strided), s, raw, file);
+    end
+    for k = find (~ (strided | done))
+      cfs_write_channel (h, starts(k), types{k}, data{k}, yScale(k), yOffset(k), points(k), raw, ...
+                         extremes{k}, [k - 1, s], file);
     end
     for k = 1:nch
-      c = chan(k);
-      tolvexan ('cfsSetDSChan', h, k - 1, 0, c.startOffset, points(k), c.yScale, c.yOffset, ...
-                c.xScale, c.xOffset);
+      tolvexan ('cfsSetDSChan', h, k - 1, 0, starts(k), points(k), yScale(k), yOffset(k), ...
+                chan.xScale(k), chan.xOffset(k));
     end
-    for v = 1:numel (sec.vars)
-      tolvexan ('cfsSetVarVal', h, v - 1, 1, 0, sec.vars{v});
+    vars = sections(s).vars;
+    for v = 1:numel (vars)
+      tolvexan ('cfsSetVarVal', h, v - 1, 1, 0, vars{v});
     end
-    r = tolvexan ('cfsAppendDS', h, sec.bytes, sec.flags);
+    r = tolvexan ('cfsAppendDS', h, sections(s).bytes, sections(s).flags);
     if (r < 0)
       cfs_fail ('write', sprintf ('add data section %d to', s), file, r);
     end

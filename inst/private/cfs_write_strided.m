@@ -9,18 +9,16 @@ function cfs_write_strided (h, chan, channels, ks, s, raw, file)
   last = 0;
   for k = ks
     t = cfs_types (channels(k).dataType);
-    n = numel (chan(k).data);
-    first = min (first, chan(k).startOffset);
-    last = max (last, chan(k).startOffset + (n - 1) * channels(k).spacing + t.size);
+    first = min (first, chan.startOffset(k));
+    last = max (last, chan.startOffset(k) + (chan.points(k) - 1) * channels(k).spacing + t.size);
   end
   image = zeros (1, last - first, 'uint8');
   for k = ks
-    c = chan(k);
     t = cfs_types (channels(k).dataType);
-    what = sprintf ('channel %d of data section %d', k - 1, s);
-    y = cfs_stored (double (c.data(:)'), t, c.yScale, c.yOffset, raw, true, what, file);
+    y = cfs_stored (double (chan.data{k}(:)'), t, chan.yScale(k), chan.yOffset(k), raw, true, ...
+                    [k - 1, s], file);
     stored = reshape (typecast (feval (t.class, y), 'uint8'), t.size, []);
-    at = c.startOffset - first + (0:numel (y) - 1) * channels(k).spacing;
+    at = chan.startOffset(k) - first + (0:numel (y) - 1) * channels(k).spacing;
     image(bsxfun (@plus, at + 1, (0:t.size - 1)')) = stored;
   end
   % An odd length ends with a word that repeats the byte before the last.
