@@ -107,6 +107,31 @@ function plan = cfs_write_plan (d, interval, file)
   % nor a step are given.
   autoScale = cellfun (@(t) t.integer, types) & ~ plan.raw;
   xDefault = double (single (interval));
+  % Channels all of one type that all take their scale from the data
+  % have it chosen a section at a time, where their data allow.
+  together = nch > 0 && ns > 0 && all (autoScale) ...
+             && all ([plan.channels.dataType] == plan.channels(1).dataType);
+  if (together)
+    % Chosen for the whole file at once, where every section holds a cell
+    % of one vector of doubles per channel, none empty; a section that
+    % gives its scales takes them instead.
+    all_ = {secs.data};
+    together = all (cellfun ('isclass', all_, 'cell')) && all (cellfun ('size', all_, 1) == 1) ...
+               && all (cellfun ('size', all_, 2) == nch);
+  end
+  if (together)
+    all_ = [all_{:}];
+    together = all (cellfun ('isclass', all_, 'double')) && all (cellfun ('isreal', all_)) ...
+               && ~ any (cellfun ('isempty', all_)) ...
+               && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1) ...
+               && all (cellfun ('ndims', all_) == 2);
+  end
+  if (together)
+    [fileScale, fileOffset, fileEnds] = cfs_auto_scale (all_, types{1});
+    fileScale = reshape (fileScale, nch, ns);
+    fileOffset = reshape (fileOffset, nch, ns);
+  end
+  clear all_;
   plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
     sec = secs(s);
@@ -160,6 +185,10 @@ function plan = cfs_write_plan (d, interval, file)
     xOffset = zeros (1, nch);
     starts = cell (1, nch);
     points = zeros (1, nch);
+    if (together)
+      yScale = fileScale(:, s)';
+      yOffset = fileOffset(:, s)';
+    end
     for k = 1:nch
       x = data{k};
       if (~ ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x))))
@@ -169,6 +198,8 @@ function plan = cfs_write_plan (d, interval, file)
       if (ys && ~ isempty (given(k).yScale) && ~ isempty (given(k).yOffset))
         yScale(k) = double (single (given(k).yScale));
         yOffset(k) = double (single (given(k).yOffset));
+      elseif (together)
+        extremes{k} = fileEnds((s - 1) * nch + k, :);
       elseif (autoScale(k))
         [yScale(k), yOffset(k), extremes{k}] = cfs_auto_scale (x, types{k});
       end
