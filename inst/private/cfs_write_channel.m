@@ -1,8 +1,9 @@
 function cfs_write_channel (h, offset, t, x, a, b, points, raw, extremes, what, file)
   % Writes the elements of channels that lie one after another, all of
   % type t, into the data section being assembled of file h, from byte
-  % `offset`: x holds their physical values in turn (raw: stored values),
-  % points(k) of them for the k-th, under scale a(k) and offset b(k).
+  % `offset`: x holds their physical values (raw: stored values), one
+  % channel or a matrix of doubles with one channel in each column, under
+  % scale a(k) and offset b(k) for the k-th; points(k) of them.
   % extremes: one row [smallest largest] of each channel's finite values
   % when all are known, else []. what: [channel, section] of the first,
   % for errors. Double and single data without a scale go to the module
@@ -31,26 +32,15 @@ function cfs_write_channel (h, offset, t, x, a, b, points, raw, extremes, what, 
     check = ~ (all (round (min (ends, [], 2)) >= t.lo) && all (round (max (ends, [], 2)) <= t.hi));
   end
   if (numel (a) > 1)
-    % One scale and offset for each element.
-    as = zeros (n, 1);
-    bs = as;
-    last = cumsum (points);
-    first = last - points + 1;
-    for k = 1:numel (points)
-      as(first(k):last(k)) = a(k);
-      bs(first(k):last(k)) = b(k);
-    end
-    a = as;
-    b = bs;
+    % Channels of one length, one in each column of x, in a single block.
+    y = cfs_stored (x, t, a, b, raw, check, what, file);
+    cfs_put (h, offset, t.code, reshape (y, 1, []), what, file);
+    return;
   end
   block = 131072;
   for i = 1:block:n
     e = min (i + block - 1, n);
-    if (isscalar (a))
-      y = cfs_stored (double (x(i:e)), t, a, b, raw, check, what, file);
-    else
-      y = cfs_stored (double (x(i:e)), t, a(i:e), b(i:e), raw, check, what, file);
-    end
+    y = cfs_stored (double (x(i:e)), t, a, b, raw, check, what, file);
     cfs_put (h, offset + (i - 1) * t.size, t.code, reshape (y, 1, []), what, file);
   end
 end

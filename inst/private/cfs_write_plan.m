@@ -176,7 +176,7 @@ function plan = cfs_write_plan (d, interval, file)
     so = isfield (given, 'startOffset');
     data = cell (1, 0);
     if (nch > 0)
-      data = sec.data;
+      data = reshape (sec.data, 1, nch);
     end
     extremes = cell (1, nch);
     yScale = ones (1, nch);

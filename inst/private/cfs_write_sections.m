@@ -11,11 +11,20 @@ function cfs_write_sections (h, plan, file)
   spacing = [plan.channels.spacing];
   codes = [plan.channels.dataType];
   raw = plan.raw;
-  % Sections whose channels are all of one integer type, lie one after
-  % another and fit one block are converted and written at once.
-  together = nch > 1 && all (codes == codes(1)) && types{1}.integer;
+  % Sections whose channels are all of one integer type, columns of
+  % doubles of one length that lie one after another and fit one block,
+  % are converted and written at once.
   block = 131072;
   sections = plan.sections;
+  together = false (1, numel (sections));
+  if (nch > 1 && all (codes == codes(1)) && types{1}.integer && ~ isempty (sections))
+    chans = [sections.chan];
+    all_ = [chans.data];
+    together = reshape (cellfun ('isclass', all_, 'double') & cellfun ('size', all_, 2) == 1, ...
+                        nch, []);
+    together = all (together, 1);
+    clear all_ chans;
+  end
   for s = 1:numel (sections)
     chan = sections(s).chan;
     data = chan.data;
@@ -26,10 +35,9 @@ function cfs_write_sections (h, plan, file)
     points = chan.points;
     strided = spacing > sizes & points > 1;
     done = false;
-    if (together && ~ any (strided) && sum (points) <= block ...
-        && all (starts(2:end) == starts(1:end - 1) + points(1:end - 1) .* sizes(1:end - 1)) ...
-        && all (cellfun ('isclass', data, 'double')) && all (cellfun ('size', data, 2) == 1))
-      x = vertcat (data{:});
+    if (together(s) && ~ any (strided) && all (points == points(1)) && sum (points) <= block ...
+        && all (starts(2:end) == starts(1:end - 1) + points(1:end - 1) .* sizes(1:end - 1)))
+      x = [data{:}];
       if (~ isnan (sum (x)))
         % (A NaN is left to the channel that holds it, which names it.)
         ends = [];
@@ -59,6 +67,9 @@ function cfs_write_sections (h, plan, file)
     if (r < 0)
       cfs_fail ('write', sprintf ('add data section %d to', s), file, r);
     end
-    cfs_check_record ('write', sprintf ('write data section %d of', s), file);
+    [recorded, ~, ~, code] = tolvexan ('cfsFileError');
+    if (recorded)
+      cfs_fail ('write', sprintf ('write data section %d of', s), file, code);
+    end
   end
 end
