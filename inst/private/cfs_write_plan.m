@@ -107,25 +107,26 @@ function plan = cfs_write_plan (d, interval, file)
   % nor a step are given.
   autoScale = cellfun (@(t) t.integer, types) & ~ plan.raw;
   xDefault = double (single (interval));
-  % Channels all of one type that all take their scale from the data
-  % have it chosen a section at a time, where their data allow.
-  together = nch > 0 && ns > 0 && all (autoScale) ...
-             && all ([plan.channels.dataType] == plan.channels(1).dataType);
-  if (together)
-    % Chosen for the whole file at once, where every section holds a cell
-    % of one vector of doubles per channel, none empty; a section that
-    % gives its scales takes them instead.
+  % Whether every section holds a row cell of one non-empty vector of
+  % doubles per channel, checked for the whole file at once; then the
+  % channels that are all of one type and take their scales from the data
+  % have them chosen for the whole file at once too (a section that gives
+  % its scales takes them instead).
+  checked = nch > 0 && ns > 0;
+  if (checked)
     all_ = {secs.data};
-    together = all (cellfun ('isclass', all_, 'cell')) && all (cellfun ('size', all_, 1) == 1) ...
-               && all (cellfun ('size', all_, 2) == nch);
+    checked = all (cellfun ('isclass', all_, 'cell')) && all (cellfun ('size', all_, 1) == 1) ...
+              && all (cellfun ('size', all_, 2) == nch);
   end
-  if (together)
+  if (checked)
     all_ = [all_{:}];
-    together = all (cellfun ('isclass', all_, 'double')) && all (cellfun ('isreal', all_)) ...
-               && ~ any (cellfun ('isempty', all_)) ...
-               && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1) ...
-               && all (cellfun ('ndims', all_) == 2);
+    checked = all (cellfun ('isclass', all_, 'double')) && all (cellfun ('isreal', all_)) ...
+              && ~ any (cellfun ('isempty', all_)) ...
+              && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1) ...
+              && all (cellfun ('ndims', all_) == 2);
   end
+  together = checked && all (autoScale) ...
+             && all ([plan.channels.dataType] == plan.channels(1).dataType);
   if (together)
     [fileScale, fileOffset, fileEnds] = cfs_auto_scale (all_, types{1});
     fileScale = reshape (fileScale, nch, ns);
@@ -191,7 +192,7 @@ function plan = cfs_write_plan (d, interval, file)
     end
     for k = 1:nch
       x = data{k};
-      if (~ ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x))))
+      if (~ (checked || ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x)))))
         bad ('channel %d of sections(%d) must be a real vector', k - 1, s);
       end
       points(k) = numel (x);
