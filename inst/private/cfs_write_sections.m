@@ -17,13 +17,19 @@ function cfs_write_sections (h, plan, file)
   block = 131072;
   sections = plan.sections;
   together = false (1, numel (sections));
+  known = false (1, numel (sections));
   if (nch > 1 && all (codes == codes(1)) && types{1}.integer && ~ isempty (sections))
     chans = [sections.chan];
     all_ = [chans.data];
     together = reshape (cellfun ('isclass', all_, 'double') & cellfun ('size', all_, 2) == 1, ...
                         nch, []);
-    together = all (together, 1);
-    clear all_ chans;
+    P = reshape ([chans.points], nch, []);
+    S = reshape ([chans.startOffset], nch, []);
+    together = all (together, 1) & all (P == P(1, :), 1) & sum (P, 1) <= block ...
+               & all (S(2:end, :) == S(1:end - 1, :) + P(1:end - 1, :) .* sizes(1:end - 1)', 1) ...
+               & ~ any (spacing' > sizes' & P > 1, 1);
+    known = ~ any (reshape (cellfun ('isempty', [chans.extremes]), nch, []), 1);
+    clear all_ chans P S;
   end
   for s = 1:numel (sections)
     chan = sections(s).chan;
@@ -35,13 +41,12 @@ function cfs_write_sections (h, plan, file)
     points = chan.points;
     strided = spacing > sizes & points > 1;
     done = false;
-    if (together(s) && ~ any (strided) && all (points == points(1)) && sum (points) <= block ...
-        && all (starts(2:end) == starts(1:end - 1) + points(1:end - 1) .* sizes(1:end - 1)))
+    if (together(s))
       x = [data{:}];
-      if (~ isnan (sum (x)))
+      if (~ isnan (sum (x(:))))
         % (A NaN is left to the channel that holds it, which names it.)
         ends = [];
-        if (~ any (cellfun ('isempty', extremes)))
+        if (known(s))
           ends = vertcat (extremes{:});
         end
         cfs_write_channel (h, starts(1), types{1}, x, yScale, yOffset, points, raw, ends, [0, s], file);
