@@ -50,14 +50,14 @@ function bench_layer (N)
   layer = bench_timed (reps, @() layer_write (f, d));
   [a, b] = deal (5 / 32767.5, 0);
   stored = round ((x - b) / a);
-  bare = bench_timed (reps, @() bare_write (f, stored, 2));
+  bare = bench_timed (reps, @() bench_write_channel (f, stored, 2));
   row ('cfswrite int16, scale chosen, vs bare of stored values', N, layer, bare, 1.3);
   clear stored;
-  bare = bench_timed (reps, @() bare_write (f, round ((x - b) / a), 2));
+  bare = bench_timed (reps, @() bench_write_channel (f, round ((x - b) / a), 2));
   row ('cfswrite int16, scale chosen, vs bare with round((x-b)/a)', N, layer, bare, 1.3);
   d.channels.dataType = 6;
   layer = bench_timed (reps, @() layer_write (f, d));
-  bare = bench_timed (reps, @() bare_write (f, x, 6));
+  bare = bench_timed (reps, @() bench_write_channel (f, x, 6));
   row ('cfswrite double, vs bare of the same doubles', N, layer, bare, 1.3);
 
   confirm_recursive_rmdir (false, 'local');
@@ -96,18 +96,6 @@ function y = bare_sweeps (f)
       y{c, s} = tolvexan ('cfsGetChanData', h, c - 1, s, 0, points, 2) * yScale + yOffset;
     end
   end
-  r = tolvexan ('cfsCloseFile', h);
-end
-
-function r = bare_write (f, x, code)
-  % The bare write path: the commands that cfswrite makes, with the values
-  % already in the form they are stored in.
-  sizes = [0 0 2 2 4 4 8];
-  h = tolvexan ('cfsCreateCFSFile', f, '', 1024, 1, 1, 0);
-  tolvexan ('cfsSetFileChan', h, 0, 'x', 'mV', 's', code, 0, sizes(code + 1), 0);
-  r = tolvexan ('cfsWriteData', h, 0, 0, code, x);
-  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  r = tolvexan ('cfsAppendDS', h, 0, 0);
   r = tolvexan ('cfsCloseFile', h);
 end
 

@@ -21,7 +21,7 @@ function run_bench (sizes)
     for t = names
       cfs = fullfile (tmp, sprintf ('read%d.cfs', t.code));
       raw = fullfile (tmp, sprintf ('read%d.bin', t.code));
-      write_cfs (cfs, x, t.code);
+      bench_write_channel (cfs, x, t.code);
       fid = fopen (raw, 'w');
       fwrite (fid, x, t.fwrite);
       fclose (fid);
@@ -130,17 +130,6 @@ function r = light_loop (n, fn)
   for i = 1:n
     r = fn ();
   end
-end
-
-function write_cfs (file, x, code)
-  % One channel of the given type holding x in data section 1.
-  h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
-  sizes = [0 0 2 2 4 4 8];
-  tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', code, 0, sizes(code + 1), 0);
-  r = tolvexan ('cfsWriteData', h, 0, 0, code, x);
-  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  r = tolvexan ('cfsInsertDS', h, 0, 0);
-  r = tolvexan ('cfsCloseFile', h);
 end
 
 function r = write_durably (file, x)
