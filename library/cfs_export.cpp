@@ -399,6 +399,31 @@ static_assert(std::is_same_v<decltype(&commitFile), CfsCommitFileFn>);
 static_assert(std::is_same_v<decltype(&fileSize), CfsFileSizeFn>);
 static_assert(std::is_same_v<decltype(&appendDS), CfsAppendDSFn>);
 
+int16_t CFS_CALL getSections(int32_t handle, int32_t first, int32_t count, int32_t *sizes,
+                             uint16_t *flags) {
+    return narrow(onFile(CFS_ORD_GET_SECTIONS, handle, [&](CfsFile &f) -> int32_t {
+        return f.sections(first, count, sizes, flags);
+    }));
+}
+
+int16_t CFS_CALL getSectionsChan(int32_t handle, int32_t channel, int32_t first, int32_t count,
+                                 int32_t *startOffsets, int32_t *points, float *scales) {
+    return narrow(onFile(CFS_ORD_GET_SECTIONS_CHAN, handle, [&](CfsFile &f) -> int32_t {
+        return f.sectionsChannel(channel, first, count, startOffsets, points, scales);
+    }));
+}
+
+int16_t CFS_CALL getSectionsVar(int32_t handle, int32_t varNo, int32_t first, int32_t count,
+                                void *values, int32_t stride) {
+    return narrow(onFile(CFS_ORD_GET_SECTIONS_VAR, handle, [&](CfsFile &f) -> int32_t {
+        return f.sectionsVariable(varNo, first, count, values, stride);
+    }));
+}
+
+static_assert(std::is_same_v<decltype(&getSections), CfsGetSectionsFn>);
+static_assert(std::is_same_v<decltype(&getSectionsChan), CfsGetSectionsChanFn>);
+static_assert(std::is_same_v<decltype(&getSectionsVar), CfsGetSectionsVarFn>);
+
 template <typename F> void *address(F f) { return reinterpret_cast<void *>(f); }
 
 } // namespace
@@ -433,6 +458,9 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_COMMIT_FILE: return address(&commitFile);
     case CFS_ORD_FILE_SIZE: return address(&fileSize);
     case CFS_ORD_APPEND_DS: return address(&appendDS);
+    case CFS_ORD_GET_SECTIONS: return address(&getSections);
+    case CFS_ORD_GET_SECTIONS_CHAN: return address(&getSectionsChan);
+    case CFS_ORD_GET_SECTIONS_VAR: return address(&getSectionsVar);
     default: return nullptr;
     }
 }

@@ -66,12 +66,19 @@ constexpr int kNameMax = 20;
 constexpr int kUnitsMax = 8;
 constexpr int kStampLen = 8;
 
-/* Storage layout. */
+/* Storage layout. New files are of format version 2 (pages of 4096
+ * bytes); files of version 1 (pages of 65536 bytes, written by 0.2.0) are
+ * read and edited in their own format. */
 constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
-constexpr int kPageSize = 65536;
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
-constexpr int32_t kFormatVersion = 1;
+constexpr int32_t kFormatVersion = 2;         /* of new files */
+constexpr int kPageSizeV1 = 65536;
+constexpr int kPageSizeV2 = 4096;
+/* The page size of a format version, 0 for a version this library does not know. */
+constexpr int pageSizeOf(uint32_t version) {
+    return version == 1 ? kPageSizeV1 : version == 2 ? kPageSizeV2 : 0;
+}
 constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
 constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
 
@@ -131,6 +138,9 @@ public:
     static int16_t open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out);
 
     Mode mode() const { return mode_; }
+    /* The file's format version, 1 or 2. */
+    uint32_t version() const { return version_; }
+    int pageSize() const { return pageSizeOf(version_); }
     /* True after a failure that lost accepted work, or found the file
      * damaged; such a file answers -4 to everything, close included. */
     bool dead() const { return dead_; }
@@ -187,6 +197,13 @@ public:
     int16_t sectionFlags(int32_t section, int32_t setit, uint16_t *flags);
     int32_t fileSize();
 
+    /* Operations 101-103: many sections at once (cfs_sections.cpp). */
+    int16_t sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags);
+    int16_t sectionsChannel(int32_t channel, int32_t first, int32_t count, int32_t *startOffsets,
+                            int32_t *points, float *scales);
+    int16_t sectionsVariable(int32_t varNo, int32_t first, int32_t count, void *values,
+                             int32_t stride);
+
 private:
     enum Q : int {
         kQBegin,
@@ -195,7 +212,7 @@ private:
         kQRollback,
         kQInsertChunk,
         kQDeleteChunks,
-        kQTrimChunk,
+        kQShiftFinish,
         kQSetSectionSize,
         kQPlaceSection,
         kQShiftUp,
@@ -250,6 +267,8 @@ private:
     int16_t checkRows();
     int16_t identify(const std::string &path);
 
+    /* Checks a range of placed sections for operations 101-103. */
+    int16_t checkRange(int32_t first, int32_t count) const;
     /* Section lookup: number 1..n, or 0 for the section being assembled
      * when the file is being written or edited. */
     const SectionRec *section(int32_t number) const;
@@ -281,15 +300,25 @@ private:
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                        const unsigned char *src);
     int16_t growStaged(int64_t newSize);
+    int64_t chunkLength(const SectionRec &s, int64_t index) const;
+    int16_t writeStaged(int64_t offset, int64_t bytes, const unsigned char *src);
+    int16_t writeRowsOf(const SectionRec &s, int64_t offset, int64_t bytes,
+                        const unsigned char *src);
+    int16_t zeroRows(int64_t offset, int64_t bytes);
+    int16_t flushTail();
+    int16_t storeStaged();
+    int16_t loadTail();
+    int shiftSections(int32_t from, int delta);
     int16_t placeStaged(int32_t number, int32_t flags);
     /* Deletes a section's chunks (and with chunksOnly false its row,
      * channel rows and values); the connection's secure delete zeroes the
      * pages that held them. */
-    int deleteSectionRows(int64_t id, bool chunksOnly);
+    int deleteSectionRows(int64_t id, int32_t number, bool chunksOnly);
     int16_t finishClose();
 
     sqlite3 *db_;
     Mode mode_;
+    uint32_t version_ = kFormatVersion;
     bool dead_ = false;
     bool accepted_ = false; /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
@@ -301,6 +330,12 @@ private:
     sqlite3_blob *blob_ = nullptr;
     int64_t blobChunk_ = -1;
     std::vector<unsigned char> scratch_;
+
+    /* The section being assembled: its bytes from chunk tailIndex_ on, in
+     * memory; tailStored_ when the database holds them and its size. */
+    std::vector<unsigned char> tail_;
+    int64_t tailIndex_ = 0;
+    bool tailStored_ = true;
 
     /* Last data-section channel looked up by channelData. */
     int64_t cachedSectionId_ = -1;

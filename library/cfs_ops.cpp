@@ -53,7 +53,7 @@ int16_t CfsFile::beginStaged() {
     const int64_t from = rowsOf(staged_);
     const int64_t id = nextSectionId_;
     /* At most one section 0: one left over goes, bytes and all. */
-    int rc = leftover_ != 0 ? deleteSectionRows(leftover_, false) : SQLITE_OK;
+    int rc = leftover_ != 0 ? deleteSectionRows(leftover_, 0, false) : SQLITE_OK;
     if (rc == SQLITE_OK) {
         rc = exec(kQNewSection, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
     }
@@ -81,6 +81,9 @@ int16_t CfsFile::beginStaged() {
     }
     leftover_ = 0;
     staged_ = SectionRec{id, 0, 0};
+    tail_.clear();
+    tailIndex_ = 0;
+    tailStored_ = true;
     stagedUnbegun_ = false;
     ++nextSectionId_;
     return kOk;
@@ -123,12 +126,36 @@ int CfsFile::seekChunk(int64_t chunkId) {
     return SQLITE_OK;
 }
 
+/* A chunk row's length as the file must hold it: 1 MiB but the last of a
+ * section, which holds the rest. Rows of a version-1 section being
+ * assembled are all whole. */
+int64_t CfsFile::chunkLength(const SectionRec &s, int64_t index) const {
+    if (&s == &staged_ && version_ == 1) {
+        return kChunkBytes;
+    }
+    return std::min(kChunkBytes, s.size - index * kChunkBytes);
+}
+
 int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
                            unsigned char *dst) {
+    if (&s == &staged_) {
+        /* Bytes of the tail are in memory only. */
+        const int64_t base = tailIndex_ * kChunkBytes;
+        if (offset + bytes > base) {
+            const int64_t from = std::max(offset, base);
+            std::memcpy(dst + (from - offset), tail_.data() + (from - base),
+                        static_cast<size_t>(offset + bytes - from));
+            bytes = std::max<int64_t>(0, base - offset);
+        }
+    }
     while (bytes > 0) {
         int64_t within = offset % kChunkBytes;
         int64_t take = std::min(bytes, kChunkBytes - within);
-        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+        const int64_t index = offset / kChunkBytes;
+        int rc = seekChunk(s.id * kChunksPerSection + index);
+        if (rc == SQLITE_OK && sqlite3_blob_bytes(blob_) != chunkLength(s, index)) {
+            return readFailure(SQLITE_CORRUPT);
+        }
         if (rc == SQLITE_OK) {
             rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
         }
@@ -144,6 +171,9 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
 
 int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                             const unsigned char *src) {
+    if (&s == &staged_) {
+        return writeStaged(offset, bytes, src);
+    }
     while (bytes > 0) {
         int64_t within = offset % kChunkBytes;
         int64_t take = std::min(bytes, kChunkBytes - within);
@@ -161,33 +191,156 @@ int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
     return kOk;
 }
 
-int16_t CfsFile::growStaged(int64_t newSize) {
-    int64_t have = chunkCount(staged_.size);
-    int64_t need = chunkCount(newSize);
-    int rc = SQLITE_OK;
-    if (need > have) {
-        dropBlob();
+/* The section being assembled: its chunks below tailIndex_ are whole rows
+ * of the database, written in place; the bytes from there to its size are
+ * the tail, held in memory (at most 1 MiB) and stored as a row when the
+ * section grows past it, at each commit and when it is placed. A null src
+ * writes zeros. */
+int16_t CfsFile::writeStaged(int64_t offset, int64_t bytes, const unsigned char *src) {
+    const int64_t end = offset + bytes;
+    const int64_t inRows = std::min(end, tailIndex_ * kChunkBytes) - offset;
+    if (inRows > 0) {
+        const int16_t r = src != nullptr ? writeRowsOf(staged_, offset, inRows, src) : zeroRows(offset, inRows);
+        if (r != kOk) {
+            return r;
+        }
+        offset += inRows;
+        if (src != nullptr) {
+            src += inRows;
+        }
     }
-    for (int64_t i = have; rc == SQLITE_OK && i < need; ++i) {
-        rc = exec(kQInsertChunk, [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, staged_.id * kChunksPerSection + i);
-            sqlite3_bind_zeroblob(s, 2, static_cast<int>(kChunkBytes));
-        });
+    while (offset < end) {
+        const int64_t base = tailIndex_ * kChunkBytes;
+        if (offset >= base + kChunkBytes) {
+            /* The tail is whole and the section goes on: it becomes a row. */
+            tail_.resize(static_cast<size_t>(kChunkBytes), 0);
+            const int16_t r = flushTail();
+            if (r != kOk) {
+                return r;
+            }
+            ++tailIndex_;
+            tail_.clear();
+            continue;
+        }
+        const int64_t stop = std::min(end, base + kChunkBytes);
+        if (static_cast<int64_t>(tail_.size()) < stop - base) {
+            tail_.resize(static_cast<size_t>(stop - base), 0);
+        }
+        if (src != nullptr) {
+            std::memcpy(tail_.data() + (offset - base), src, static_cast<size_t>(stop - offset));
+            src += stop - offset;
+        } else {
+            std::memset(tail_.data() + (offset - base), 0, static_cast<size_t>(stop - offset));
+        }
+        offset = stop;
     }
-    if (rc == SQLITE_OK) {
-        rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, staged_.id);
-            sqlite3_bind_int64(s, 2, newSize);
-        });
-    }
-    if (rc != SQLITE_OK) {
-        return storageFailure(rc);
-    }
-    staged_.size = newSize;
+    staged_.size = std::max(staged_.size, end);
+    tailStored_ = false;
     return kOk;
 }
 
-int CfsFile::deleteSectionRows(int64_t id, bool chunksOnly) {
+int16_t CfsFile::writeRowsOf(const SectionRec &s, int64_t offset, int64_t bytes,
+                             const unsigned char *src) {
+    while (bytes > 0) {
+        const int64_t within = offset % kChunkBytes;
+        const int64_t take = std::min(bytes, kChunkBytes - within);
+        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_blob_write(blob_, src, static_cast<int>(take), static_cast<int>(within));
+        }
+        if (rc != SQLITE_OK) {
+            return storageFailure(rc);
+        }
+        src += take;
+        offset += take;
+        bytes -= take;
+    }
+    return kOk;
+}
+
+int16_t CfsFile::zeroRows(int64_t offset, int64_t bytes) {
+    static const unsigned char kZeros[65536] = {0};
+    while (bytes > 0) {
+        const int64_t take = std::min<int64_t>(bytes, sizeof kZeros);
+        const int16_t r = writeRowsOf(staged_, offset, take, kZeros);
+        if (r != kOk) {
+            return r;
+        }
+        offset += take;
+        bytes -= take;
+    }
+    return kOk;
+}
+
+/* Stores the tail as the row tailIndex_ of the section being assembled:
+ * of its length, or in a version-1 file whole, zeros after it. */
+int16_t CfsFile::flushTail() {
+    if (tail_.empty()) {
+        return kOk;
+    }
+    dropBlob();
+    const size_t length = tail_.size();
+    if (version_ == 1) {
+        tail_.resize(static_cast<size_t>(kChunkBytes), 0);
+    }
+    int rc = exec(kQInsertChunk, [&](sqlite3_stmt *s) {
+        sqlite3_bind_int64(s, 1, staged_.id * kChunksPerSection + tailIndex_);
+        sqlite3_bind_blob(s, 2, tail_.data(), static_cast<int>(tail_.size()), SQLITE_STATIC);
+    });
+    tail_.resize(length);
+    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+}
+
+/* Makes the database hold the section being assembled as it is now: its
+ * tail as a row and its size (before a commit, so that a handle that
+ * starts again from the file finds it). */
+int16_t CfsFile::storeStaged() {
+    if (!hasStaged_ || stagedUnbegun_ || tailStored_) {
+        return kOk;
+    }
+    int16_t r = flushTail();
+    if (r != kOk) {
+        return r;
+    }
+    int rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
+        sqlite3_bind_int64(s, 1, staged_.id);
+        sqlite3_bind_int64(s, 2, staged_.size);
+    });
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    tailStored_ = true;
+    return kOk;
+}
+
+/* Takes the tail of the section being assembled from the database, after
+ * its state was loaded from the file. */
+int16_t CfsFile::loadTail() {
+    tail_.clear();
+    tailIndex_ = staged_.size > 0 ? (staged_.size - 1) / kChunkBytes : 0;
+    tailStored_ = true;
+    if (!hasStaged_ || stagedUnbegun_ || staged_.size == 0) {
+        return kOk;
+    }
+    const int64_t n = staged_.size - tailIndex_ * kChunkBytes;
+    std::vector<unsigned char> bytes(static_cast<size_t>(n));
+    int rc = seekChunk(staged_.id * kChunksPerSection + tailIndex_);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_blob_read(blob_, bytes.data(), static_cast<int>(n), 0);
+    }
+    dropBlob();
+    if (rc != SQLITE_OK) {
+        return codeFor(rc) == kErrNoMemory ? kErrNoMemory : kErrNotOurs;
+    }
+    tail_ = std::move(bytes);
+    return kOk;
+}
+
+int16_t CfsFile::growStaged(int64_t newSize) {
+    return newSize > staged_.size ? writeStaged(staged_.size, newSize - staged_.size, nullptr) : kOk;
+}
+
+int CfsFile::deleteSectionRows(int64_t id, int32_t number, bool chunksOnly) {
     dropBlob();
     auto byId = [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
     int rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
@@ -202,9 +355,21 @@ int CfsFile::deleteSectionRows(int64_t id, bool chunksOnly) {
         rc = exec(kQDeleteVarValues, byId);
     }
     if (rc == SQLITE_OK) {
-        rc = exec1(kQDeleteSection, byId);
+        rc = exec1(kQDeleteSection, [id, number](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, id);
+            sqlite3_bind_int(s, 2, number);
+        });
     }
     return rc;
+}
+
+/* Renumbers sections from..n by delta (+1 or -1). The numbers go through
+ * negative values, since in a version-2 file the number is the row's key
+ * and no two rows may hold one at any moment. */
+int CfsFile::shiftSections(int32_t from, int delta) {
+    int rc = exec(delta > 0 ? kQShiftUp : kQShiftDown,
+                  [from](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, from); });
+    return rc == SQLITE_OK ? run(kQShiftFinish) : rc;
 }
 
 int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
@@ -212,25 +377,27 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
         return kErrBadSection;
     }
     sections_.reserve(sections_.size() + 1);
-    dropBlob();
     const int64_t oldId = staged_.id;
     const int64_t newId = nextSectionId_;
+    /* The tail becomes the section's last row, of its length (replacing
+     * one stored at a commit); no other byte moves. */
     int rc = SQLITE_OK;
-    int64_t tail = staged_.size % kChunkBytes;
-    if (tail != 0) {
-        rc = exec1(kQTrimChunk, [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, oldId * kChunksPerSection + staged_.size / kChunkBytes);
-            sqlite3_bind_int64(s, 2, tail);
+    if (!tail_.empty()) {
+        dropBlob();
+        rc = exec(kQInsertChunk, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, oldId * kChunksPerSection + tailIndex_);
+            sqlite3_bind_blob(s, 2, tail_.data(), static_cast<int>(tail_.size()), SQLITE_STATIC);
         });
     }
     if (rc == SQLITE_OK && number <= static_cast<int32_t>(sections_.size())) {
-        rc = exec(kQShiftUp, [&](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, number); });
+        rc = shiftSections(number, +1);
     }
     if (rc == SQLITE_OK) {
         rc = exec1(kQPlaceSection, [&](sqlite3_stmt *s) {
             sqlite3_bind_int64(s, 1, oldId);
             sqlite3_bind_int(s, 2, number);
             sqlite3_bind_int(s, 3, flags);
+            sqlite3_bind_int64(s, 4, staged_.size);
         });
     }
     /* The next section starts empty with this one's descriptions and values. */
@@ -244,7 +411,7 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (rc == SQLITE_OK) {
         rc = exec(kQCopySectionChannels, oldNew);
     }
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK && !dsVars_.empty()) {
         rc = exec(kQCopyVarValues, oldNew);
     }
     if (rc != SQLITE_OK) {
@@ -252,6 +419,9 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     }
     sections_.insert(sections_.begin() + (number - 1), SectionRec{oldId, staged_.size, flags});
     staged_ = SectionRec{newId, 0, 0};
+    tail_.clear();
+    tailIndex_ = 0;
+    tailStored_ = true;
     ++nextSectionId_;
     cachedSectionId_ = -1;
     return kOk;
@@ -365,12 +535,6 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
     if (const int16_t r = beginIfStaged(*s); r != kOk) {
         return r;
     }
-    if (s == &staged_ && end > staged_.size) {
-        int16_t r = growStaged(end);
-        if (r != kOk) {
-            return r;
-        }
-    }
     return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
 }
 
@@ -381,7 +545,7 @@ int16_t CfsFile::clearStaged() {
     if (stagedUnbegun_) {
         return kOk; /* empty already */
     }
-    int rc = deleteSectionRows(staged_.id, true);
+    int rc = deleteSectionRows(staged_.id, 0, true);
     if (rc == SQLITE_OK) {
         rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
             sqlite3_bind_int64(s, 1, staged_.id);
@@ -392,6 +556,9 @@ int16_t CfsFile::clearStaged() {
         return storageFailure(rc);
     }
     staged_.size = 0;
+    tail_.clear();
+    tailIndex_ = 0;
+    tailStored_ = true;
     return kOk;
 }
 
@@ -443,9 +610,9 @@ int16_t CfsFile::removeSection(int32_t sectionNo) {
     if (sectionNo < 1 || sectionNo > static_cast<int32_t>(sections_.size())) {
         return kErrBadSection;
     }
-    int rc = deleteSectionRows(sections_[static_cast<size_t>(sectionNo) - 1].id, false);
+    int rc = deleteSectionRows(sections_[static_cast<size_t>(sectionNo) - 1].id, sectionNo, false);
     if (rc == SQLITE_OK) {
-        rc = exec(kQShiftDown, [&](sqlite3_stmt *s) { sqlite3_bind_int(s, 1, sectionNo); });
+        rc = shiftSections(sectionNo, -1);
     }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -785,6 +952,7 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     int rc = exec1(kQSetFlags, [&](sqlite3_stmt *st) {
         sqlite3_bind_int64(st, 1, s->id);
         sqlite3_bind_int(st, 2, value);
+        sqlite3_bind_int(st, 3, sectionNo);
     });
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -804,7 +972,7 @@ int32_t CfsFile::fileSize() {
     if (rc != SQLITE_ROW) {
         return readFailure(rc);
     }
-    const int64_t bytes = sqlite3_column_int64(s, 0) * kPageSize;
+    const int64_t bytes = sqlite3_column_int64(s, 0) * pageSize();
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 

@@ -67,19 +67,36 @@ const TableDef kTables[] = {
 };
 constexpr size_t kTableCount = sizeof kTables / sizeof kTables[0];
 
+/* Version 2 keys the section table by the section's number, so that a
+ * section is found without reading the others. */
+const TableDef kTablesV2[] = {
+    kTables[0],
+    kTables[1],
+    kTables[2],
+    {"section",
+     "CREATE TABLE section(number INTEGER PRIMARY KEY, id INTEGER NOT NULL, "
+     "size INTEGER NOT NULL, flags INTEGER NOT NULL)"},
+    kTables[4],
+    kTables[5],
+    kTables[6],
+};
+static_assert(sizeof kTablesV2 / sizeof kTablesV2[0] == kTableCount, "the same tables");
+
+const TableDef *tablesOf(uint32_t version) { return version == 1 ? kTables : kTablesV2; }
+
 /* The statements cached per open file. */
 const char *const kSql[] = {
     "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
-    "INSERT INTO chunk(id, data) VALUES(?1, ?2)",
+    "INSERT OR REPLACE INTO chunk(id, data) VALUES(?1, ?2)",
     "DELETE FROM chunk WHERE id >= ?1 AND id < ?2",
-    "UPDATE chunk SET data = substr(data, 1, ?2) WHERE id = ?1",
-    "UPDATE section SET size = ?2 WHERE id = ?1",
-    "UPDATE section SET number = ?2, flags = ?3 WHERE id = ?1",
-    "UPDATE section SET number = number + 1 WHERE number >= ?1",
-    "UPDATE section SET number = number - 1 WHERE number > ?1",
+    "UPDATE section SET number = -number WHERE number < 0",
+    "UPDATE section SET size = ?2 WHERE number = 0 AND id = ?1",
+    "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1",
+    "UPDATE section SET number = -1 - number WHERE number >= ?1",
+    "UPDATE section SET number = 1 - number WHERE number > ?1",
     "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)",
     "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
     "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
@@ -88,8 +105,8 @@ const char *const kSql[] = {
     "WHERE owner = ?1",
     "DELETE FROM section_channel WHERE section_id = ?1",
     "DELETE FROM var_value WHERE owner = ?1",
-    "DELETE FROM section WHERE id = ?1",
-    "UPDATE section SET flags = ?2 WHERE id = ?1",
+    "DELETE FROM section WHERE number = ?2 AND id = ?1",
+    "UPDATE section SET flags = ?2 WHERE number = ?3 AND id = ?1",
     "UPDATE file SET comment = ?1 WHERE id = 1",
     "UPDATE channel SET name = ?2, y_units = ?3, x_units = ?4, data_type = ?5, data_kind = ?6, "
     "spacing = ?7, other = ?8 WHERE chan = ?1",
@@ -159,7 +176,7 @@ int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
 
 /* Looks at the database header before SQLite's pager sees the file, so
  * that a file of another kind is refused without being touched. */
-int16_t checkHeader(const std::string &path) {
+int16_t checkHeader(const std::string &path, uint32_t *version) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return kErrCannotOpen;
@@ -170,12 +187,15 @@ int16_t checkHeader(const std::string &path) {
     if (r != kOk) {
         return r;
     }
-    if (size < kPageSize || std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 ||
-        h[17] != 1 || h[18] != 1 || h[19] != 1 || h[20] != 0 ||
-        be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
-        be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
+    /* The page size is stored in 16 bits, 65536 as 1. */
+    const uint32_t v = be32(h + 60);
+    const int pageSize = h[16] == 0 && h[17] == 1 ? 65536 : (h[16] << 8) | h[17];
+    if (pageSizeOf(v) == 0 || pageSize != pageSizeOf(v) || size < pageSize ||
+        std::memcmp(h, "SQLite format 3", 16) != 0 || h[18] != 1 || h[19] != 1 || h[20] != 0 ||
+        be32(h + 68) != static_cast<uint32_t>(kApplicationId)) {
         return kErrNotOurs;
     }
+    *version = v;
     return kOk;
 }
 
@@ -191,7 +211,7 @@ int16_t checkHeader(const std::string &path) {
  * the transaction did not change, so its page count must be the journal's
  * original size. kErrNotOurs when the journal belongs to another file;
  * a journal that SQLite would not play (none, or no valid header) passes. */
-int16_t journalBelongs(const std::string &path) {
+int16_t journalBelongs(const std::string &path, int pageSize) {
     const std::string journal = path + "-journal";
     int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -207,9 +227,9 @@ int16_t journalBelongs(const std::string &path) {
     }
     const uint32_t originalPages = be32(h + 16);
     const int64_t sector = be32(h + 20);
-    const int64_t recordBytes = int64_t{kPageSize} + 8;
+    const int64_t recordBytes = int64_t{pageSize} + 8;
     std::vector<unsigned char> first;
-    if (be32(h + 24) == static_cast<uint32_t>(kPageSize) && sector >= 28 && sector <= 65536) {
+    if (be32(h + 24) == static_cast<uint32_t>(pageSize) && sector >= 28 && sector <= 65536) {
         /* Segments: a header of one sector, then its records. */
         for (int64_t at = 0; at + 28 <= st.st_size && first.empty();) {
             unsigned char g[12];
@@ -231,7 +251,7 @@ int16_t journalBelongs(const std::string &path) {
                     break;
                 }
                 if (be32(pg) == 1) {
-                    first.resize(static_cast<size_t>(kPageSize));
+                    first.resize(static_cast<size_t>(pageSize));
                     if (pread(fd, first.data(), first.size(), off + 4) !=
                         static_cast<ssize_t>(first.size())) {
                         first.clear();
@@ -247,9 +267,9 @@ int16_t journalBelongs(const std::string &path) {
         }
     }
     ::close(fd);
-    std::vector<unsigned char> page(static_cast<size_t>(kPageSize));
+    std::vector<unsigned char> page(static_cast<size_t>(pageSize));
     sqlite3_int64 size = 0;
-    if (readDatabaseBytes(path, 0, kPageSize, page.data(), &size) != kOk) {
+    if (readDatabaseBytes(path, 0, pageSize, page.data(), &size) != kOk) {
         return kOk; /* nothing to play it into; opening says what is wrong */
     }
     if (first.empty()) {
@@ -534,14 +554,14 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
      * one, so a crash while it is built leaves nothing it needs to come
      * back from: it is built in one transaction without a journal file,
      * and that commit's one sync puts it on the disk before the rename. */
-    std::string pragmas = "PRAGMA page_size = " + std::to_string(kPageSize) +
+    std::string pragmas = "PRAGMA page_size = " + std::to_string(kPageSizeV2) +
                           "; PRAGMA journal_mode = MEMORY; PRAGMA synchronous = FULL; "
                           "BEGIN IMMEDIATE; PRAGMA application_id = " +
                           std::to_string(kApplicationId) +
                           "; PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
     int rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < kTableCount; ++i) {
-        rc = sqlite3_exec(db, kTables[i].sql, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, kTablesV2[i].sql, nullptr, nullptr, nullptr);
     }
     auto step = [&rc](sqlite3_stmt *s) {
         if (rc == SQLITE_OK) {
@@ -604,7 +624,7 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         }
     }
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db, "INSERT INTO section(id, number, size, flags) VALUES(1, 0, 0, 0)",
+        rc = sqlite3_exec(db, "INSERT INTO section(number, id, size, flags) VALUES(0, 1, 0, 0)",
                           nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
@@ -790,8 +810,9 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
      * committed state before anything replaces it, whatever happens next.
      * A write-protected old file is replaced as it is, as is one of another
      * kind or a damaged one. */
-    if (checkHeader(path) == kOk) {
-        if (journalBelongs(path) != kOk) {
+    uint32_t oldVersion = 0;
+    if (checkHeader(path, &oldVersion) == kOk) {
+        if (journalBelongs(path, pageSizeOf(oldVersion)) != kOk) {
             discardTemp();
             return kErrNotOurs;
         }
@@ -872,8 +893,9 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
      * one; a hot journal of a file that passed the header check is rolled
      * back once through a writable connection. */
     std::unique_ptr<CfsFile> f;
+    uint32_t version = 0;
     for (int attempt = 0;; ++attempt) {
-        int16_t r = checkHeader(path);
+        int16_t r = checkHeader(path, &version);
         if (r != kOk) {
             return r;
         }
@@ -882,6 +904,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
             return kErrCannotOpen;
         }
         f.reset(new CfsFile(db, Mode::kReadOnly));
+        f->version_ = version;
         f->checkAllPages_ = enableWrite == 1;
         configure(db, false);
         if (f->run(kQBegin) != SQLITE_OK) {
@@ -890,7 +913,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         r = f->loadState();
         if (r == kNeedsRecovery && attempt == 0) {
             f.reset();
-            r = journalBelongs(path);
+            r = journalBelongs(path, pageSizeOf(version));
             if (r == kOk) {
                 r = rollBackJournal(path);
             }
@@ -911,6 +934,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
             return kErrCannotOpen;
         }
         f.reset(new CfsFile(db, Mode::kEdit));
+        f->version_ = version;
         configure(db, true);
         /* The file must be changeable, not just writable: a change makes
          * the journal beside it, which a directory closed to the process
@@ -918,7 +942,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
          * it before the handle is given out rather than at the first
          * change. */
         if (f->run(kQBeginImmediate) != SQLITE_OK ||
-            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str(),
+            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
                          nullptr, nullptr, nullptr) != SQLITE_OK ||
             f->run(kQRollback) != SQLITE_OK || f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
@@ -949,6 +973,9 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = checkRows();
     }
+    if (r == kOk) {
+        r = loadTail();
+    }
     return r;
 }
 
@@ -967,8 +994,9 @@ int16_t CfsFile::loadSchemaAndFile() {
             const unsigned char *t = sqlite3_column_text(s.get(), i);
             return t == nullptr ? std::string() : std::string(reinterpret_cast<const char *>(t));
         };
-        if (n >= kTableCount || col(0) != "table" || col(1) != kTables[n].name ||
-            col(2) != kTables[n].name || col(3) != kTables[n].sql) {
+        const TableDef &t = tablesOf(version_)[n < kTableCount ? n : 0];
+        if (n >= kTableCount || col(0) != "table" || col(1) != t.name || col(2) != t.name ||
+            col(3) != t.sql) {
             return kErrNotOurs;
         }
         ++n;
@@ -993,8 +1021,8 @@ int16_t CfsFile::loadSchemaAndFile() {
     int64_t pages = 0;
     uint32_t headerPages = 0;
     if (s.prepare(db_, "PRAGMA page_count") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 1, INT64_MAX / kPageSize, &pages) || file == nullptr ||
-        stat(file, &st) != 0 || st.st_size != pages * kPageSize ||
+        !intColumn(s.get(), 0, 1, INT64_MAX / pageSize(), &pages) || file == nullptr ||
+        stat(file, &st) != 0 || st.st_size != pages * pageSize() ||
         !headerPageCount(db_, &headerPages) || headerPages != pages) {
         return kErrNotOurs;
     }
@@ -1243,7 +1271,8 @@ int16_t CfsFile::checkRows() {
         }
         const Expect &e = all[si];
         const unsigned char *type = sqlite3_column_text(s.get(), 1);
-        int64_t want = e.staged ? kChunkBytes : std::min(kChunkBytes, e.size - index * kChunkBytes);
+        int64_t want = e.staged && version_ == 1 ? kChunkBytes
+                                                : std::min(kChunkBytes, e.size - index * kChunkBytes);
         if (sqlite3_column_int64(s.get(), 0) != e.id * kChunksPerSection + index ||
             type == nullptr || std::strcmp(reinterpret_cast<const char *>(type), "blob") != 0 ||
             sqlite3_column_int64(s.get(), 2) != want) {
@@ -1316,6 +1345,9 @@ int16_t CfsFile::commit() {
     if (mode_ == Mode::kReadOnly) {
         return kOk;
     }
+    if (const int16_t r = storeStaged(); r != kOk) {
+        return r;
+    }
     dropBlob();
     /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
@@ -1351,7 +1383,7 @@ int16_t CfsFile::finishClose() {
          * removing it fail, the commit keeps it, which is harmless: a
          * file opened to read ignores it, and one opened to edit deletes
          * it when it begins its own. */
-        deleteSectionRows(staged_.id, false);
+        deleteSectionRows(staged_.id, 0, false);
     }
     if (sqlite3_get_autocommit(db_)) {
         return accepted_ ? kErrStorage : kOk;

@@ -56,6 +56,18 @@ enum CfsOrdinal {
 
 enum { CFS_ORD_MIN = 2, CFS_ORD_MAX = 28 };
 
+/* Operations of the project's own library beyond the 26, under ordinals of
+ * their own (100-109 read and write many sections at once; 110-119 are
+ * kept for checksums). They are optional: the DLL on Windows and the
+ * recording double lack them, so a caller looks each up and, when it is
+ * not there, does the same with the 26. Each answers 0 or a negative
+ * result code as the 26 do, and records a refusal for operation 25. */
+enum CfsExtraOrdinal {
+    CFS_ORD_GET_SECTIONS = 101,
+    CFS_ORD_GET_SECTIONS_CHAN = 102,
+    CFS_ORD_GET_SECTIONS_VAR = 103
+};
+
 /* The variable description record: 36 bytes, packed, little-endian. */
 #define CFS_VARDESC_DESC_LEN 22
 #define CFS_VARDESC_UNITS_LEN 10
@@ -164,6 +176,31 @@ typedef int16_t(CFS_CALL *CfsFileErrorFn)(int16_t *handle, int16_t *operation,
 typedef int16_t(CFS_CALL *CfsCommitFileFn)(int32_t handle);                                  /* 26 */
 typedef int32_t(CFS_CALL *CfsFileSizeFn)(int32_t handle);                                    /* 27 */
 typedef int16_t(CFS_CALL *CfsAppendDSFn)(int32_t handle, int32_t size, int32_t flags);       /* 28 */
+
+/* 101: sizes and flags of sections first .. first + count - 1 (numbered
+ * from 1; all must exist, -8 otherwise, and -10 for a negative count; a
+ * count of 0 answers 0 for any first from 1 to the section count + 1).
+ * sizes[k] and flags[k] are those of section first + k, as operations 21
+ * and 24 give them; a null array is not written. */
+typedef int16_t(CFS_CALL *CfsGetSectionsFn)(int32_t handle, int32_t first, int32_t count,
+                                            int32_t *sizes, uint16_t *flags);               /* 101 */
+/* 102: one channel's descriptions in sections first .. first + count - 1,
+ * as operation 19 gives each: startOffsets[k], points[k], and
+ * scales[4k .. 4k + 3] = yScale, yOffset, xScale, xOffset of section
+ * first + k. Sections as for 101; -7 for a channel that does not exist. A
+ * null array is not written. */
+typedef int16_t(CFS_CALL *CfsGetSectionsChanFn)(int32_t handle, int32_t channel, int32_t first,
+                                                int32_t count, int32_t *startOffsets,
+                                                int32_t *points, float *scales);            /* 102 */
+/* 103: the value of data-section variable varNo in sections first ..
+ * first + count - 1, that of section first + k at values + k * stride, at
+ * most stride bytes: 2, 4 or 8 bytes by type code as operation 17 writes
+ * them, and a text of type 7 cut to stride - 1 bytes and a zero. Sections
+ * as for 101; -9 for a variable that does not exist; -10 when count > 0,
+ * values is not null and stride is less than the value's width (1 for a
+ * text). A null values is not written. */
+typedef int16_t(CFS_CALL *CfsGetSectionsVarFn)(int32_t handle, int32_t varNo, int32_t first,
+                                               int32_t count, void *values, int32_t stride); /* 103 */
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that

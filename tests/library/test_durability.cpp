@@ -542,6 +542,11 @@ TEST(Refusal, FilesOfOtherKindsAreRefusedUnchanged) {
              sqliteExec(p, "PRAGMA page_size = 65536; PRAGMA application_id = 1417036614; "
                            "PRAGMA user_version = 1; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
          }},
+        {"SQLite database with this library's header of format 2 but another schema",
+         [](const std::string &p) {
+             sqliteExec(p, "PRAGMA page_size = 4096; PRAGMA application_id = 1417036614; "
+                           "PRAGMA user_version = 2; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
+         }},
     };
     for (const Case &c : cases) {
         const std::string path = dir.file("foreign.dat");
@@ -560,7 +565,7 @@ protected:
         ASSERT_TRUE(writeCommittedPart(h));
         ASSERT_EQ(cfs().close(h), 0);
         bytes_ = slurp(original_);
-        ASSERT_EQ(bytes_.size() % 65536, 0u);
+        ASSERT_EQ(bytes_.size() % kPage, 0u);
         /* Where each table starts, and the first overflow page of the first
          * chunk of section bytes, as SQLite itself reports them. */
         sqlite3 *db = nullptr;
@@ -587,10 +592,11 @@ protected:
     }
     std::string withPage(int page, char fill) const {
         std::string b = bytes_;
-        size_t at = static_cast<size_t>(page - 1) * 65536 + (page == 1 ? 100 : 0);
-        std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(page) * 65536, fill);
+        size_t at = static_cast<size_t>(page - 1) * kPage + (page == 1 ? 100 : 0);
+        std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(page * kPage), fill);
         return b;
     }
+    static constexpr int kPage = 4096; /* of a new file */
     TempDir dir_;
     std::string original_, bytes_;
     std::map<std::string, int> roots_;
@@ -601,11 +607,11 @@ TEST_F(Damaged, TruncatedOverwrittenOrExtendedFilesAreRefusedUnchanged) {
     const size_t size = bytes_.size();
     std::vector<std::pair<std::string, std::string>> cases = {
         {"cut to 100 bytes", bytes_.substr(0, 100)},
-        {"cut to one page", bytes_.substr(0, 65536)},
-        {"cut by one page", bytes_.substr(0, size - 65536)},
+        {"cut to one page", bytes_.substr(0, kPage)},
+        {"cut by one page", bytes_.substr(0, size - kPage)},
         {"cut by 1000 bytes", bytes_.substr(0, size - 1000)},
         {"cut to half", bytes_.substr(0, size / 2)},
-        {"a page added", bytes_ + std::string(65536, '\0')},
+        {"a page added", bytes_ + std::string(kPage, '\0')},
         {"header zeroed", std::string(16, '\0') + bytes_.substr(16)},
         {"schema page overwritten", withPage(1, '\xA5')},
     };
@@ -637,7 +643,7 @@ TEST_F(Damaged, HeaderPageCountNotGivingTheLengthIsRefusedUnchanged) {
         }
         return b;
     };
-    const uint32_t pages = static_cast<uint32_t>(bytes_.size() / 65536);
+    const uint32_t pages = static_cast<uint32_t>(bytes_.size() / kPage);
     const std::pair<const char *, std::string> cases[] = {
         {"page count 0", withCount(0, false)},
         {"page count 0, stale", withCount(0, true)},
@@ -684,7 +690,8 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "DELETE FROM chunk WHERE id = (SELECT max(id) FROM chunk)",
         "UPDATE chunk SET data = substr(data, 1, 100) WHERE id = (SELECT min(id) FROM chunk)",
         "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
-        "PRAGMA user_version = 2",
+        "PRAGMA user_version = 1", /* a version whose pages are of another size */
+        "PRAGMA user_version = 3",
     };
     for (const char *sql : changes) {
         const std::string path = dir_.file("altered.cfs");

@@ -154,16 +154,19 @@ TEST(StorageFailure, WhileWritingFailsTheHandleUntilClose) {
 }
 
 /* A failure before anything was accepted since the last commit loses
- * nothing: the change that failed answers -4, and the handle goes on. */
+ * nothing: the change that failed answers -4, and the handle goes on.
+ * The section being assembled keeps its last MiB in memory, so the write
+ * that fails is one that stores bytes at once: one 12 MiB into the
+ * section, which stores the 12 MiB before it. */
 TEST(StorageFailure, WithNothingAcceptedKeepsTheHandle) {
     useFaults();
     TempDir dir;
     const std::string path = dir.file("f.cfs");
     int16_t h = committedFile(path);
     ASSERT_GE(h, 0);
-    const std::vector<unsigned char> big = pattern(12 << 20, 3);
+    const std::vector<unsigned char> big = pattern(65528, 3);
     faults::arm(1, faults::Kind::kDiskFull, true, 0);
-    int16_t r = writeAll(h, 0, 0, big);
+    int16_t r = writeAll(h, 0, 12 << 20, big);
     ASSERT_TRUE(faults::disarm());
     ASSERT_EQ(r, -4);
     clearError();
@@ -180,14 +183,14 @@ TEST(StorageFailure, FailedCommitIsNeverFollowedBySuccess) {
     useFaults();
     for (faults::Kind kind : {faults::Kind::kIoError, faults::Kind::kDiskFull}) {
         bool fired = true;
-        for (int nth = 1; fired && nth < 200; ++nth) {
+        for (int nth = 1; fired && nth < 1000; ++nth) {
             SCOPED_TRACE("operation " + std::to_string(nth) +
                          (kind == faults::Kind::kDiskFull ? " disk full" : " I/O error"));
             TempDir dir;
             const std::string path = dir.file("f.cfs");
             int16_t h = committedFile(path);
             ASSERT_GE(h, 0);
-            ASSERT_EQ(writeAll(h, 0, 0, pattern(3 << 20, 4)), 0);
+            ASSERT_EQ(writeAll(h, 0, 0, pattern((1 << 20) + 5000, 4)), 0);
             ASSERT_EQ(cfs().appendDS(h, 0, 0), 0);
             ASSERT_EQ(cfs().setComment(h, "new"), 0);
             clearError();

@@ -353,7 +353,7 @@ TEST(FileSize, WholePagesGrowingWithTheData) {
     int16_t h = createBasic(path);
     int32_t empty = cfs().fileSize(h);
     EXPECT_GT(empty, 0);
-    EXPECT_EQ(empty % 65536, 0);
+    EXPECT_EQ(empty % 4096, 0); /* the pages of a new file */
     ASSERT_EQ(writeAll(h, 0, 0, pattern(3 << 20, 1)), 0);
     ASSERT_EQ(cfs().appendDS(h, 0, 0), 0);
     int32_t full = cfs().fileSize(h);

@@ -1,0 +1,210 @@
+/*
+ * Operations 101-103: a run of sections' sizes and flags, one channel's
+ * descriptions and one variable's values in one call. Each answers what
+ * operations 21, 24, 19 and 17 give one section at a time, writes nothing
+ * past the run it was asked for, and refuses what those refuse.
+ */
+#include "cfs_test_support.h"
+
+using namespace cfstest;
+
+namespace {
+
+const auto getSections = [] {
+    return reinterpret_cast<CfsGetSectionsFn>(cfs().lookup(CFS_ORD_GET_SECTIONS));
+};
+const auto getChan = [] {
+    return reinterpret_cast<CfsGetSectionsChanFn>(cfs().lookup(CFS_ORD_GET_SECTIONS_CHAN));
+};
+const auto getVar = [] {
+    return reinterpret_cast<CfsGetSectionsVarFn>(cfs().lookup(CFS_ORD_GET_SECTIONS_VAR));
+};
+
+constexpr int kSections = 6;
+
+class ManySections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getSections(), nullptr);
+        ASSERT_NE(getChan(), nullptr);
+        ASSERT_NE(getVar(), nullptr);
+        path_ = dir_.file("many.cfs");
+        CfsVarDesc ds[3] = {varDesc("Sweep", 2, "", 0), varDesc("Temp", 6, "C", 0),
+                            varDesc("Note", 7, "", 6)};
+        const int16_t w = cfs().create(path_.c_str(), "many", 0, 2, nullptr, ds, 0, 3);
+        ASSERT_GE(w, 0);
+        ASSERT_EQ(cfs().setFileChan(w, 1, "b", "", "", 4, 0, 4, 0), 0);
+        const char *notes[kSections] = {"", "a", "abcdef", "xyz", "", "\xc3\xa9t\xc3\xa9"};
+        for (int s = 1; s <= kSections; ++s) {
+            ASSERT_EQ(writeAll(w, 0, 0, pattern(static_cast<size_t>(40 * s), s)), 0);
+            if (s != 4) { /* section 4 keeps the descriptions and values of section 3 */
+                ASSERT_EQ(cfs().setDSChan(w, 0, 0, s, 2 * s, 0.5f * s, -1.0f * s, 1e-4f, 0), 0);
+                ASSERT_EQ(cfs().setDSChan(w, 1, 0, 0, s, 1, 0, 2e-4f * s, -0.0f), 0);
+                const int16_t sweep = static_cast<int16_t>(-1000 * s);
+                const double temp = 20 + 0.25 * s;
+                ASSERT_EQ(cfs().setVarVal(w, 0, 1, 0, &sweep), 0);
+                ASSERT_EQ(cfs().setVarVal(w, 1, 1, 0, &temp), 0);
+                ASSERT_EQ(cfs().setVarVal(w, 2, 1, 0, notes[s - 1]), 0);
+            }
+            ASSERT_EQ(cfs().insertDS(w, 0, static_cast<int32_t>(0x1111u * s) & 0xFFFF), 0);
+        }
+        ASSERT_EQ(cfs().close(w), 0);
+        h_ = cfs().open(path_.c_str(), 0, 0);
+        ASSERT_GE(h_, 0);
+    }
+    void TearDown() override {
+        if (h_ >= 0) {
+            EXPECT_EQ(cfs().close(h_), 0);
+        }
+    }
+    TempDir dir_;
+    std::string path_;
+    int16_t h_ = -1;
+};
+
+TEST_F(ManySections, AnswerAsTheOneSectionOperations) {
+    for (const auto &[first, count] : {std::pair{1, kSections}, {2, 3}, {kSections, 1}, {4, 0}}) {
+        SCOPED_TRACE("sections " + std::to_string(first) + " + " + std::to_string(count));
+        std::vector<int32_t> sizes(kSections + 1, -77), starts(kSections + 1, -77),
+            points(kSections + 1, -77);
+        std::vector<uint16_t> flags(kSections + 1, 0xABCD);
+        std::vector<float> scales(4 * (kSections + 1), -77.0f);
+        std::vector<int16_t> sweeps(kSections + 1, 77);
+        std::vector<double> temps(kSections + 1, 77.0);
+        std::vector<char> notes(8 * (kSections + 1), '#');
+        ASSERT_EQ(getSections()(h_, first, count, sizes.data(), flags.data()), 0);
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(getChan()(h_, c, first, count, starts.data(), points.data(), scales.data()), 0);
+            for (int k = 0; k < count; ++k) {
+                int32_t start, n;
+                float s[4];
+                ASSERT_EQ(cfs().getDSChan(h_, c, first + k, &start, &n, &s[0], &s[1], &s[2], &s[3]), 0);
+                EXPECT_EQ(starts[k], start);
+                EXPECT_EQ(points[k], n);
+                EXPECT_EQ(std::memcmp(&scales[4 * static_cast<size_t>(k)], s, sizeof s), 0);
+            }
+            EXPECT_EQ(starts[count], -77);
+            EXPECT_EQ(points[count], -77);
+            EXPECT_EQ(scales[4 * static_cast<size_t>(count)], -77.0f);
+        }
+        ASSERT_EQ(getVar()(h_, 0, first, count, sweeps.data(), 2), 0);
+        ASSERT_EQ(getVar()(h_, 1, first, count, temps.data(), 8), 0);
+        ASSERT_EQ(getVar()(h_, 2, first, count, notes.data(), 8), 0);
+        for (int k = 0; k < count; ++k) {
+            const int32_t n = first + k;
+            EXPECT_EQ(sizes[k], cfs().dsSize(h_, n));
+            uint16_t f;
+            ASSERT_EQ(cfs().dsFlags(h_, n, 0, &f), 0);
+            EXPECT_EQ(flags[k], f);
+            int16_t sweep;
+            double temp;
+            char note[CFS_VAR_VALUE_AREA];
+            ASSERT_EQ(cfs().getVarVal(h_, 0, 1, n, &sweep), 0);
+            ASSERT_EQ(cfs().getVarVal(h_, 1, 1, n, &temp), 0);
+            ASSERT_EQ(cfs().getVarVal(h_, 2, 1, n, note), 0);
+            EXPECT_EQ(sweeps[k], sweep);
+            EXPECT_EQ(temps[k], temp);
+            EXPECT_STREQ(&notes[8 * static_cast<size_t>(k)], note);
+        }
+        EXPECT_EQ(sizes[count], -77);
+        EXPECT_EQ(flags[count], 0xABCD);
+        EXPECT_EQ(sweeps[count], 77);
+        EXPECT_EQ(temps[count], 77.0);
+        EXPECT_EQ(notes[8 * static_cast<size_t>(count)], '#');
+    }
+}
+
+TEST_F(ManySections, TextsAreCutToTheStride) {
+    /* Section 3's note is "abcdef", section 6's two accented letters. */
+    char notes[2 * 4];
+    std::memset(notes, '#', sizeof notes);
+    ASSERT_EQ(getVar()(h_, 2, 3, 1, notes, 4), 0);
+    EXPECT_STREQ(notes, "abc");
+    EXPECT_EQ(notes[4], '#');
+    char one[1] = {'#'};
+    ASSERT_EQ(getVar()(h_, 2, 2, 1, one, 1), 0);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST_F(ManySections, NullArraysAreNotWritten) {
+    int32_t sizes[2] = {-1, -1};
+    EXPECT_EQ(getSections()(h_, 1, 2, nullptr, nullptr), 0);
+    EXPECT_EQ(getSections()(h_, 1, 2, sizes, nullptr), 0);
+    EXPECT_EQ(sizes[1], cfs().dsSize(h_, 2));
+    EXPECT_EQ(getChan()(h_, 0, 1, 2, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(getVar()(h_, 0, 1, 2, nullptr, 0), 0);
+    EXPECT_EQ(takeError().result, 0);
+}
+
+TEST_F(ManySections, RefusalsAreRecorded) {
+    struct Case {
+        const char *what;
+        int ordinal;
+        int32_t handle, item, first, count, stride;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"closed handle", CFS_ORD_GET_SECTIONS, 7, 0, 1, 1, 0, -5},
+        {"handle out of range", CFS_ORD_GET_SECTIONS_CHAN, 128, 0, 1, 1, 0, -5},
+        {"negative handle", CFS_ORD_GET_SECTIONS_VAR, -1, 0, 1, 1, 2, -5},
+        {"first 0", CFS_ORD_GET_SECTIONS, 0, 0, 0, 1, 0, -8},
+        {"first 0, count 0", CFS_ORD_GET_SECTIONS, 0, 0, 0, 0, 0, -8},
+        {"past the last", CFS_ORD_GET_SECTIONS, 0, 0, kSections, 2, 0, -8},
+        {"count 0 past the end", CFS_ORD_GET_SECTIONS, 0, 0, kSections + 2, 0, 0, -8},
+        {"negative count", CFS_ORD_GET_SECTIONS_CHAN, 0, 0, 1, -1, 0, -10},
+        {"first + count overflows", CFS_ORD_GET_SECTIONS, 0, 0, INT32_MAX, 2, 0, -8},
+        {"count overflows", CFS_ORD_GET_SECTIONS_VAR, 0, 0, 2, INT32_MAX, 2, -8},
+        {"negative first", CFS_ORD_GET_SECTIONS_CHAN, 0, 0, INT32_MIN, 1, 0, -8},
+        {"no such channel", CFS_ORD_GET_SECTIONS_CHAN, 0, 2, 1, 1, 0, -7},
+        {"negative channel", CFS_ORD_GET_SECTIONS_CHAN, 0, -1, 1, 1, 0, -7},
+        {"no such variable", CFS_ORD_GET_SECTIONS_VAR, 0, 3, 1, 1, 8, -9},
+        {"stride below the width", CFS_ORD_GET_SECTIONS_VAR, 0, 1, 1, 1, 7, -10},
+        {"stride 0 for a text", CFS_ORD_GET_SECTIONS_VAR, 0, 2, 1, 1, 0, -10},
+        {"negative stride", CFS_ORD_GET_SECTIONS_VAR, 0, 0, 1, 2, -2, -10},
+    };
+    clearError();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t handle = c.handle == 0 ? h_ : c.handle;
+        std::vector<unsigned char> area(64, 0x5A);
+        int32_t *ints = reinterpret_cast<int32_t *>(area.data());
+        int16_t r = 0;
+        if (c.ordinal == CFS_ORD_GET_SECTIONS) {
+            r = getSections()(handle, c.first, c.count, ints, reinterpret_cast<uint16_t *>(ints + 4));
+        } else if (c.ordinal == CFS_ORD_GET_SECTIONS_CHAN) {
+            r = getChan()(handle, c.item, c.first, c.count, ints, ints + 2, reinterpret_cast<float *>(ints + 4));
+        } else {
+            r = getVar()(handle, c.item, c.first, c.count, area.data(), c.stride);
+        }
+        EXPECT_EQ(r, c.code);
+        EXPECT_RECORDED(handle, c.ordinal, c.code);
+        EXPECT_TRUE(std::all_of(area.begin(), area.end(), [](unsigned char b) { return b == 0x5A; }));
+    }
+    /* A count of 0 right after the last section is an empty run. */
+    EXPECT_EQ(getSections()(h_, kSections + 1, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(takeError().result, 0);
+}
+
+/* In a file being written, the section being assembled (0) is not one of
+ * the runs; the placed ones are. */
+TEST(ManySectionsWriting, RunsOfAFileBeingWritten) {
+    TempDir dir;
+    const std::string path = dir.file("w.cfs");
+    const int16_t h = createBasic(path);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    auto get = reinterpret_cast<CfsGetSectionsFn>(cfs().lookup(CFS_ORD_GET_SECTIONS));
+    ASSERT_EQ(writeAll(h, 0, 0, pattern(10, 1)), 0);
+    EXPECT_EQ(get(h, 0, 1, nullptr, nullptr), -8);
+    EXPECT_EQ(get(h, 1, 1, nullptr, nullptr), -8);
+    clearError();
+    ASSERT_EQ(cfs().insertDS(h, 0, 5), 0);
+    int32_t size = 0;
+    uint16_t flags = 0;
+    EXPECT_EQ(get(h, 1, 1, &size, &flags), 0);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(flags, 5);
+    EXPECT_EQ(closer.close(), 0);
+}
+
+} // namespace
