@@ -233,6 +233,7 @@ private:
         kQPageCount,
         kQNewSectionChannels,
         kQNewVarValues,
+        kQGetSection,
         kQCount
     };
 
@@ -273,6 +274,11 @@ private:
      * when the file is being written or edited. */
     const SectionRec *section(int32_t number) const;
     SectionRec *section(int32_t number);
+    /* Reads section number's row into sections_ (a file read lazily). */
+    int16_t loadSection(int32_t number);
+    /* True when sections are read from the file as they are first used:
+     * a version-2 file opened to read. */
+    bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
     // The description of variable varNo of kind varKind and the id its value
     // is stored under (0 for a file variable, else the section's id), or a
     // negative error code.
@@ -347,7 +353,10 @@ private:
     int32_t blockSize_ = 0;
     std::vector<ChannelDesc> channels_;
     std::vector<VarDescRec> fileVars_, dsVars_;
-    std::vector<SectionRec> sections_; /* section n at index n - 1 */
+    /* Section n at index n - 1; an id of 0 is one not read yet. */
+    std::vector<SectionRec> sections_;
+    /* Why section() found none: -8, or -3 for a damaged row. */
+    mutable int16_t sectionFailure_ = kErrBadSection;
     bool hasStaged_ = false;
     SectionRec staged_;
     /* Editing: section 0 is not begun until its first change, so opening

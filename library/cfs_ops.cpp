@@ -23,13 +23,63 @@
 namespace tolvexan::cfslib {
 
 const SectionRec *CfsFile::section(int32_t number) const {
+    sectionFailure_ = kErrBadSection;
     if (number == 0) {
         return hasStaged_ ? &staged_ : nullptr;
     }
     if (number < 0 || number > static_cast<int32_t>(sections_.size())) {
         return nullptr;
     }
-    return &sections_[static_cast<size_t>(number) - 1];
+    const SectionRec &rec = sections_[static_cast<size_t>(number) - 1];
+    if (rec.id == 0) {
+        /* Not read yet (a version-2 file opened to read). */
+        const int16_t r = const_cast<CfsFile *>(this)->loadSection(number);
+        if (r != kOk) {
+            sectionFailure_ = r;
+            return nullptr;
+        }
+    }
+    return &rec;
+}
+
+int16_t CfsFile::loadSection(int32_t number) {
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSection, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    sqlite3_bind_int(s, 1, number);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+    }
+    int64_t id, size, flags;
+    if (!intColumn(s, 0, 1, kMaxSectionId - 1, &id) || !intColumn(s, 1, 0, kMaxSectionBytes, &size) ||
+        !intColumn(s, 2, 0, UINT16_MAX, &flags)) {
+        return kErrNotOurs;
+    }
+    sections_[static_cast<size_t>(number) - 1] = SectionRec{id, size, static_cast<int32_t>(flags)};
+    return kOk;
+}
+
+/* Reads a section_channel row (start, points, four reals) of a statement
+ * whose first columns they are; false when a damaged file holds something
+ * else. */
+static bool sectionChannelRow(sqlite3_stmt *s, int64_t *start, int64_t *points, float scales[4]) {
+    if (!intColumn(s, 0, 0, INT32_MAX, start) || !intColumn(s, 1, 0, INT32_MAX, points)) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        int64_t bits;
+        if (!intColumn(s, 2 + i, INT32_MIN, INT32_MAX, &bits)) {
+            return false;
+        }
+        if (scales != nullptr) {
+            scales[i] = bitsFloat(bits);
+        }
+    }
+    return true;
 }
 
 SectionRec *CfsFile::section(int32_t number) {
@@ -489,7 +539,7 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     }
     const SectionRec *s = section(sectionNo);
     if (s == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (startOffset < 0 || points < 0) {
         return kErrBadArgument;
@@ -520,7 +570,7 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
     }
     const SectionRec *s = section(sectionNo);
     if (s == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (startOffset < 0 || bytes < 0 || (bytes > 0 && data == nullptr)) {
         return kErrBadArgument;
@@ -645,7 +695,7 @@ int16_t CfsFile::findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
     if (!isFileVariable(varKind)) {
         const SectionRec *s = section(sectionNo);
         if (s == nullptr) {
-            return kErrBadSection;
+            return sectionFailure_;
         }
         *owner = s->id;
     }
@@ -755,10 +805,16 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
     if (rc != SQLITE_ROW) {
         return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
     }
+    if (sqlite3_column_type(s, 0) != SQLITE_BLOB) {
+        return kErrNotOurs;
+    }
     const void *stored = sqlite3_column_blob(s, 0);
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
     if (v.type == 7) {
-        size_t keep = std::min(n, static_cast<size_t>(v.size));
+        if (n > static_cast<size_t>(v.size) || (n > 0 && std::memchr(stored, 0, n) != nullptr)) {
+            return kErrNotOurs;
+        }
+        size_t keep = n;
         if (keep > 0) {
             std::memcpy(value, stored, keep);
         }
@@ -801,7 +857,7 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     }
     const SectionRec *sec = section(sectionNo);
     if (sec == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (startOffset == nullptr || points == nullptr || scales == nullptr) {
         return kErrBadArgument;
@@ -827,11 +883,12 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     if (rc != SQLITE_ROW) {
         return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
     }
-    *startOffset = sqlite3_column_int(s, 0);
-    *points = sqlite3_column_int(s, 1);
-    for (int i = 0; i < 4; ++i) {
-        scales[i] = bitsFloat(sqlite3_column_int64(s, 2 + i));
+    int64_t start, n;
+    if (!sectionChannelRow(s, &start, &n, scales)) {
+        return kErrNotOurs;
     }
+    *startOffset = static_cast<int32_t>(start);
+    *points = static_cast<int32_t>(n);
     return kOk;
 }
 
@@ -842,7 +899,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     }
     const SectionRec *sec = section(sectionNo);
     if (sec == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (firstElement < 0 || count < 0 || areaBytes < 0 || buffer == nullptr) {
         return kErrBadArgument;
@@ -866,8 +923,9 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         if (rc != SQLITE_ROW) {
             return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
         }
-        cachedStart_ = sqlite3_column_int64(s, 0);
-        cachedPoints_ = sqlite3_column_int64(s, 1);
+        if (!sectionChannelRow(s, &cachedStart_, &cachedPoints_, nullptr)) {
+            return kErrNotOurs;
+        }
         cachedSectionId_ = sec->id;
         cachedChannel_ = channel;
     }
@@ -910,13 +968,13 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
 
 int32_t CfsFile::sectionSize(int32_t sectionNo) const {
     const SectionRec *s = section(sectionNo);
-    return s == nullptr ? kErrBadSection : static_cast<int32_t>(s->size);
+    return s == nullptr ? sectionFailure_ : static_cast<int32_t>(s->size);
 }
 
 int16_t CfsFile::readData(int32_t sectionNo, int32_t startOffset, int32_t bytes, void *buffer) {
     const SectionRec *s = section(sectionNo);
     if (s == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (startOffset < 0 || bytes < 0 || int64_t{startOffset} + bytes > s->size) {
         return kErrBadArgument;
@@ -939,7 +997,7 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     }
     SectionRec *s = section(sectionNo);
     if (s == nullptr) {
-        return kErrBadSection;
+        return sectionFailure_;
     }
     if (setit != 1) {
         *flags = static_cast<uint16_t>(s->flags);

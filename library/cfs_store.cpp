@@ -122,8 +122,9 @@ const char *const kSql[] = {
     "INSERT INTO var_value(owner, var_no, value) SELECT ?1, var_no, zeroblob(CASE type "
     "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
     "FROM var_desc WHERE kind = 1",
+    "SELECT id, size, flags FROM section WHERE number = ?1",
 };
-static_assert(sizeof kSql / sizeof kSql[0] == 27, "one statement per cached query");
+static_assert(sizeof kSql / sizeof kSql[0] == 28, "one statement per cached query");
 
 /* SQLite reads a name beginning with "file:" as a URI; such names are
  * handed over as relative paths instead. */
@@ -510,19 +511,8 @@ std::string stamp(const char *format) {
     return std::string(text, strnlen(text, kStampLen));
 }
 
-/* Column readers that also check what a damaged file could hold. */
-bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
-    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) {
-        return false;
-    }
-    int64_t v = sqlite3_column_int64(s, i);
-    if (v < lo || v > hi) {
-        return false;
-    }
-    *out = v;
-    return true;
-}
-
+/* Column readers that also check what a damaged file could hold (intColumn
+ * in cfs_util.h). */
 bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
     if (sqlite3_column_type(s, i) != SQLITE_BLOB) {
         return false;
@@ -1034,8 +1024,13 @@ int16_t CfsFile::loadSchemaAndFile() {
             return kErrNotOurs;
         }
     } else {
+        /* A file read lazily checks the tables that grow with its sections
+         * as it reads them. */
         for (const TableDef &t : kTables) {
-            if (std::strcmp(t.name, "chunk") != 0 &&
+            const bool perSection = std::strcmp(t.name, "section") == 0 ||
+                                    std::strcmp(t.name, "section_channel") == 0 ||
+                                    std::strcmp(t.name, "var_value") == 0;
+            if (std::strcmp(t.name, "chunk") != 0 && !(lazy() && perSection) &&
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
@@ -1135,6 +1130,18 @@ int16_t CfsFile::loadSections() {
     staged_ = SectionRec();
     leftover_ = 0;
     Stmt s;
+    if (lazy()) {
+        /* Only the count; each section's row is read at its first use. */
+        int64_t count = 0;
+        if (s.prepare(db_, "SELECT max(number) FROM section") != SQLITE_OK ||
+            sqlite3_step(s.get()) != SQLITE_ROW ||
+            (sqlite3_column_type(s.get(), 0) != SQLITE_NULL &&
+             !intColumn(s.get(), 0, 0, kMaxSections, &count))) {
+            return kErrNotOurs;
+        }
+        sections_.assign(static_cast<size_t>(count), SectionRec());
+        return kOk;
+    }
     if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
         SQLITE_OK) {
         return kErrNotOurs;
@@ -1190,6 +1197,25 @@ int16_t CfsFile::loadSections() {
 }
 
 int16_t CfsFile::checkRows() {
+    if (lazy()) {
+        /* Each section's rows are checked as they are read; the file's own
+         * values now. */
+        Stmt v;
+        int64_t total, bad;
+        if (v.prepare(db_,
+                      "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+                      "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
+                      "AND d.var_no = v.var_no AND CASE d.type WHEN 2 THEN length(v.value) = 2 "
+                      "WHEN 3 THEN length(v.value) = 2 WHEN 4 THEN length(v.value) = 4 "
+                      "WHEN 5 THEN length(v.value) = 4 WHEN 6 THEN length(v.value) = 8 "
+                      "ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END)), 0) "
+                      "FROM var_value v WHERE v.owner = 0") != SQLITE_OK ||
+            sqlite3_step(v.get()) != SQLITE_ROW || !intColumn(v.get(), 0, 0, INT64_MAX, &total) ||
+            !intColumn(v.get(), 1, 0, 0, &bad) || total != static_cast<int64_t>(fileVars_.size())) {
+            return kErrNotOurs;
+        }
+        return kOk;
+    }
     /* Every section, the one being assembled included, has one row per
      * channel and one value per data-section variable; every value has the
      * width of its variable's type. */

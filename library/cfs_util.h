@@ -112,6 +112,20 @@ inline float bitsFloat(int64_t bits64) {
     return f;
 }
 
+/* An integer column within [lo, hi]; false for anything else, which only
+ * a damaged file holds. */
+inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
+    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) {
+        return false;
+    }
+    const int64_t v = sqlite3_column_int64(s, i);
+    if (v < lo || v > hi) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 inline int64_t chunkCount(int64_t size) { return (size + kChunkBytes - 1) / kChunkBytes; }
 
 } // namespace tolvexan::cfslib

@@ -25,7 +25,7 @@ using namespace cfsfuzz;
 
 namespace {
 
-constexpr size_t kPage = 65536;
+constexpr size_t kPage = 4096; /* the pages of a new file */
 constexpr int kMaxEdits = 16;
 
 std::string &original() {
@@ -226,7 +226,7 @@ void sqlEdit(Reader &r, std::string *b) {
 void edit(Reader &r, std::string *b) {
     const size_t pages = std::max<size_t>(b->size() / kPage, 1);
     auto pageAt = [&](uint8_t p, uint16_t within) -> size_t {
-        return (p % pages) * kPage + within;
+        return (p % pages) * kPage + within % kPage;
     };
     auto put = [&](size_t at, uint8_t v) {
         if (at < b->size()) {

@@ -1264,7 +1264,7 @@ private:
         Open *o = findOpen(h);
         const int32_t r = ops().fileSize(h);
         if (checkResult(CFS_ORD_FILE_SIZE, h, o != nullptr, r, o ? 0 : -5)) {
-            FUZZ_CHECK(r > 0 && r % 65536 == 0, "file size %d", r);
+            FUZZ_CHECK(r > 0 && r % 4096 == 0, "file size %d", r); /* whole pages of a new file */
         }
     }
 

@@ -512,6 +512,80 @@ void expectRefusedUnchanged(const TempDir &dir, const std::string &path, const c
     }
 }
 
+/* Everything a file opened to read gives through the reading operations,
+ * as text; "damaged" when one of them answered -3 (and what came before). */
+std::string transcript(const std::string &path) {
+    const int16_t h = cfs().open(path.c_str(), 0, 0);
+    if (h < 0) {
+        return "open " + std::to_string(h);
+    }
+    std::string t;
+    bool damaged = false;
+    auto note = [&](long r, const void *p, size_t n) {
+        damaged = damaged || r == -3;
+        t += std::to_string(r) + ":" + std::string(static_cast<const char *>(p), r < 0 ? 0 : n) + ";";
+        return r >= 0;
+    };
+    char time[10], date[10], comment[74];
+    int16_t counts[4];
+    note(cfs().genInfo(h, time, date, comment), comment, sizeof comment);
+    note(cfs().fileInfo(h, &counts[0], &counts[1], &counts[2], &counts[3]), counts, sizeof counts);
+    for (int v = 0; v < counts[1] && !damaged; ++v) {
+        std::vector<char> value(CFS_VAR_VALUE_AREA, 0);
+        note(cfs().getVarVal(h, v, 0, 0, value.data()), value.data(), 8);
+    }
+    for (int n = 1; n <= counts[3] && !damaged; ++n) {
+        uint16_t flags = 0;
+        note(cfs().dsFlags(h, n, 0, &flags), &flags, sizeof flags);
+        for (int c = 0; c < counts[0] && !damaged; ++c) {
+            int32_t d[2];
+            float sc[4];
+            if (note(cfs().getDSChan(h, c, n, &d[0], &d[1], &sc[0], &sc[1], &sc[2], &sc[3]), d, sizeof d) &&
+                d[1] > 0) {
+                std::vector<char> buf(65536);
+                note(cfs().chanData(h, c, n, 0, std::min(d[1], 8192), buf.data(), 65536) == 0 &&
+                             takeError().error == -3
+                         ? -3
+                         : 0,
+                     buf.data(), 16);
+            }
+        }
+        for (int v = 0; v < counts[2] && !damaged; ++v) {
+            std::vector<char> value(CFS_VAR_VALUE_AREA, 0);
+            note(cfs().getVarVal(h, v, 1, n, value.data()), value.data(), 8);
+        }
+        const int32_t size = cfs().dsSize(h, n);
+        note(size, &size, 4);
+        for (int32_t at = 0; at < size && !damaged; at += 65534) {
+            std::vector<char> buf(65534);
+            const int32_t k = std::min(65534, size - at);
+            note(cfs().readData(h, n, at, k, buf.data()), buf.data(), static_cast<size_t>(k));
+        }
+    }
+    cfs().close(h);
+    clearError();
+    return damaged ? "damaged" : t;
+}
+
+/* A damage to one section's rows: refused by opening to edit, which checks
+ * every row; a file opened to read finds it when that section is read, or
+ * reads as the original where the damage does not touch what it reads.
+ * Either way nothing changes. */
+void expectRefusedOrFoundWhenRead(const TempDir &dir, const std::string &path,
+                                  const std::string &original, const char *what) {
+    const std::string before = slurp(path);
+    const std::vector<std::string> entries = dir.entries();
+    clearError();
+    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3) << what;
+    EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+    const std::string read = transcript(path);
+    if (read != "open -3" && read != "damaged") {
+        EXPECT_EQ(read, original) << what << ": read as good";
+    }
+    EXPECT_TRUE(slurp(path) == before) << what << " changed";
+    EXPECT_EQ(dir.entries(), entries) << what;
+}
+
 void sqliteExec(const std::string &path, const char *sql) {
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -615,15 +689,30 @@ TEST_F(Damaged, TruncatedOverwrittenOrExtendedFilesAreRefusedUnchanged) {
         {"header zeroed", std::string(16, '\0') + bytes_.substr(16)},
         {"schema page overwritten", withPage(1, '\xA5')},
     };
-    for (const auto &[table, page] : roots_) {
-        cases.push_back({"root of " + table + " overwritten", withPage(page, '\xA5')});
-        cases.push_back({"root of " + table + " zeroed", withPage(page, '\0')});
-    }
     for (const auto &[what, content] : cases) {
         const std::string path = dir_.file("damaged.cfs");
         spit(path, content);
         expectRefusedUnchanged(dir_, path, what.c_str());
         std::remove(path.c_str());
+    }
+    /* The tables that grow with the sections are read as they are used
+     * when a file is opened to read. */
+    const std::string original = transcript(original_);
+    ASSERT_GT(original.size(), kFirstBytes);
+    for (const auto &[table, page] : roots_) {
+        const bool perSection = table == "section" || table == "section_channel" ||
+                                table == "var_value" || table == "chunk";
+        for (char fill : {'\xA5', '\0'}) {
+            const std::string what = "root of " + table + (fill ? " overwritten" : " zeroed");
+            const std::string path = dir_.file("damaged.cfs");
+            spit(path, withPage(page, fill));
+            if (perSection) {
+                expectRefusedOrFoundWhenRead(dir_, path, original, what.c_str());
+            } else {
+                expectRefusedUnchanged(dir_, path, what.c_str());
+            }
+            std::remove(path.c_str());
+        }
     }
 }
 
@@ -679,17 +768,8 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "UPDATE channel SET data_type = 7",
         "UPDATE channel SET spacing = 1",
         "UPDATE var_desc SET type = 9 WHERE var_no = 0",
-        "UPDATE section SET number = 3 WHERE number = 2",
-        "UPDATE section SET size = size + 1 WHERE number = 1",
-        "UPDATE section SET flags = 65536 WHERE number = 1",
-        "DELETE FROM section_channel WHERE chan = 1 AND section_id = "
-        "(SELECT min(section_id) FROM section_channel)",
-        "UPDATE section_channel SET points = -1",
         "DELETE FROM var_value WHERE owner = 0 AND var_no = 1",
         "UPDATE var_value SET value = x'0102030405' WHERE owner = 0 AND var_no = 1",
-        "DELETE FROM chunk WHERE id = (SELECT max(id) FROM chunk)",
-        "UPDATE chunk SET data = substr(data, 1, 100) WHERE id = (SELECT min(id) FROM chunk)",
-        "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
         "PRAGMA user_version = 1", /* a version whose pages are of another size */
         "PRAGMA user_version = 3",
     };
@@ -699,6 +779,34 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         sqliteExec(path, sql);
         ASSERT_TRUE(slurp(path) != bytes_) << sql;
         expectRefusedUnchanged(dir_, path, sql);
+        std::remove(path.c_str());
+    }
+    /* Changes to one section's rows: found by a read of that section. */
+    const char *const perSection[] = {
+        "UPDATE section SET number = 3 WHERE number = 2",
+        "UPDATE section SET size = size + 1 WHERE number = 1",
+        "UPDATE section SET flags = 65536 WHERE number = 1",
+        "UPDATE section SET id = 'x' WHERE number = 2",
+        "DELETE FROM section_channel WHERE chan = 1 AND section_id = "
+        "(SELECT min(section_id) FROM section_channel)",
+        "UPDATE section_channel SET points = -1",
+        "UPDATE section_channel SET y_scale = 4294967296",
+        "DELETE FROM var_value WHERE owner = (SELECT max(owner) FROM var_value)",
+        "UPDATE var_value SET value = x'0102030405' WHERE owner <> 0",
+        "DELETE FROM chunk WHERE id = (SELECT max(id) FROM chunk)",
+        "UPDATE chunk SET data = substr(data, 1, 100) WHERE id = (SELECT min(id) FROM chunk)",
+        "UPDATE chunk SET data = data || x'00' WHERE id = (SELECT max(id) FROM chunk)",
+        "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
+        "INSERT INTO section_channel VALUES(1, 5, 0, 0, 0, 0, 0, 0)",
+    };
+    const std::string original = transcript(original_);
+    ASSERT_GT(original.size(), kFirstBytes);
+    for (const char *sql : perSection) {
+        const std::string path = dir_.file("altered.cfs");
+        spit(path, bytes_);
+        sqliteExec(path, sql);
+        ASSERT_TRUE(slurp(path) != bytes_) << sql;
+        expectRefusedOrFoundWhenRead(dir_, path, original, sql);
         std::remove(path.c_str());
     }
     /* A change that keeps the file consistent, made the same way, opens. */

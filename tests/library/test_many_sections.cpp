@@ -51,6 +51,7 @@ protected:
         ASSERT_EQ(cfs().close(w), 0);
         h_ = cfs().open(path_.c_str(), 0, 0);
         ASSERT_GE(h_, 0);
+        clearError();
     }
     void TearDown() override {
         if (h_ >= 0) {
@@ -133,7 +134,8 @@ TEST_F(ManySections, NullArraysAreNotWritten) {
     EXPECT_EQ(sizes[1], cfs().dsSize(h_, 2));
     EXPECT_EQ(getChan()(h_, 0, 1, 2, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(getVar()(h_, 0, 1, 2, nullptr, 0), 0);
-    EXPECT_EQ(takeError().result, 0);
+    const Reported rep = takeError();
+    EXPECT_EQ(rep.result, 0) << rep.operation << " " << rep.error;
 }
 
 TEST_F(ManySections, RefusalsAreRecorded) {
