@@ -23,6 +23,7 @@
 
 #include "library/cfs_file.h"
 #include "library/cfs_util.h"
+#include "library/cfs_vfs.h"
 
 namespace tolvexan::cfslib {
 
@@ -331,7 +332,7 @@ void configure(sqlite3 *db, bool writable) {
 int openDb(const std::string &path, int flags, sqlite3 **db) {
     *db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-                             nullptr);
+                             gatheringVfs());
     /* SQLite opens a write-protected file read-only without saying so. */
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_READWRITE) != 0 &&
         sqlite3_db_readonly(*db, "main") != 0) {
