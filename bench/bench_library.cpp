@@ -233,6 +233,25 @@ void perSection() {
         std::fclose(f);
     });
     row("open + read 10,000 sections (19 + 20 each)", rd, "fread of the samples", rp, 0);
+
+    /* The same descriptions through operations 101 and 102, when the
+     * library has them. */
+    auto many = reinterpret_cast<CfsGetSectionsFn>(lookup(CFS_ORD_GET_SECTIONS));
+    auto manyChan = reinterpret_cast<CfsGetSectionsChanFn>(lookup(CFS_ORD_GET_SECTIONS_CHAN));
+    if (many != nullptr && manyChan != nullptr) {
+        std::vector<int32_t> sizes(n), starts(n), points(n);
+        std::vector<uint16_t> flags(n);
+        std::vector<float> scales(4 * static_cast<size_t>(n));
+        const double bulk = timed(3, [&] {
+            const int16_t h = c.open(path.c_str(), 0, 0);
+            OK(h);
+            OK(many(h, 1, n, sizes.data(), flags.data()));
+            OK(manyChan(h, 0, 1, n, starts.data(), points.data(), scales.data()));
+            for (int k = 1; k <= n; ++k) readChannel(h, k, points[static_cast<size_t>(k) - 1], out.data());
+            OK(c.close(h));
+        });
+        row("open + 101 + 102 + read 10,000 sections (20)", bulk, "fread of the samples", rp, 0);
+    }
 }
 
 void durable(size_t n, double goalTime, double goalBytes) {
