@@ -1405,6 +1405,12 @@ int16_t CfsFile::finishClose() {
         /* No transaction: nothing is uncommitted. */
         return kOk;
     }
+    if (!accepted_ && (!hasStaged_ || stagedUnbegun_ || staged_.size == 0)) {
+        /* Nothing since the last commit, and no bytes in section 0: the
+         * file stays as committed, an empty section 0 included (which
+         * costs the commit and its syncs nothing to keep). */
+        return kOk;
+    }
     if (hasStaged_ && !stagedUnbegun_) {
         /* The section being assembled is not part of the file. Should
          * removing it fail, the commit keeps it, which is harmless: a
