@@ -12,6 +12,7 @@
  * Refusals that name no open file (creating, opening, flag values) are
  * recorded with handle -1.
  */
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,19 @@ struct ErrorRecord {
     int16_t code = 0;
 };
 
+/* The process id, asked of the system once and again in each child made
+ * by fork() (every operation compares it with its file's owner). */
+pid_t cachedPid = 0;
+pid_t currentPid() {
+    static const bool watched = [] {
+        cachedPid = getpid();
+        pthread_atfork(nullptr, nullptr, [] { cachedPid = getpid(); });
+        return true;
+    }();
+    (void)watched;
+    return cachedPid;
+}
+
 /* Connections that a forked child inherited; kept here, untouched, when
  * the child ends, since closing them would act on its parent's files. */
 CfsFile *abandoned[kMaxFiles];
@@ -49,7 +63,7 @@ struct Registry {
     ~Registry() {
         for (size_t i = 0; i < files.size(); ++i) {
             std::unique_ptr<CfsFile> &f = files[i];
-            if (f && f->owner() == getpid()) {
+            if (f && f->owner() == currentPid()) {
                 f->close();
                 f.reset();
             } else {
@@ -63,6 +77,7 @@ Registry &registry() {
     static Registry r;
     return r;
 }
+
 
 void record(int32_t handle, int ordinal, int32_t code) {
     ErrorRecord &e = registry().error;
@@ -98,7 +113,7 @@ template <typename Fn> int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
             return kErrBadHandle;
         }
         CfsFile &f = *registry().files[static_cast<size_t>(handle)];
-        if (f.owner() != getpid()) {
+        if (f.owner() != currentPid()) {
             return kErrBadHandle;
         }
         if (ordinal != CFS_ORD_CLOSE_FILE) {
@@ -140,7 +155,7 @@ bool openElsewhere(const char *name, bool forWriting) {
         return false;
     }
     for (const std::unique_ptr<CfsFile> &f : registry().files) {
-        if (f && f->owner() == getpid() && f->device() == st.st_dev && f->inode() == st.st_ino &&
+        if (f && f->owner() == currentPid() && f->device() == st.st_dev && f->inode() == st.st_ino &&
             (forWriting || f->mode() != Mode::kReadOnly)) {
             return true;
         }

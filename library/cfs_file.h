@@ -348,6 +348,12 @@ private:
     int32_t cachedChannel_ = -1;
     int64_t cachedStart_ = 0;
     int64_t cachedPoints_ = 0;
+    /* A file opened to read: the start and points of channel
+     * prefetchChannel_ in sections prefetchFirst_ on, as operation 102
+     * read them last, for the reads of their data that follow. */
+    int32_t prefetchChannel_ = -1;
+    int32_t prefetchFirst_ = 0;
+    std::vector<std::pair<int64_t, int64_t>> prefetch_;
 
     std::string time_, date_, comment_;
     int32_t blockSize_ = 0;

@@ -910,6 +910,14 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     if (sec->size == 0) {
         return kErrBadArgument; /* no element, whatever the descriptions say */
     }
+    const int64_t fetched = int64_t{sectionNo} - prefetchFirst_;
+    if ((cachedSectionId_ != sec->id || cachedChannel_ != channel) && channel == prefetchChannel_ &&
+        fetched >= 0 && fetched < static_cast<int64_t>(prefetch_.size())) {
+        cachedStart_ = prefetch_[static_cast<size_t>(fetched)].first;
+        cachedPoints_ = prefetch_[static_cast<size_t>(fetched)].second;
+        cachedSectionId_ = sec->id;
+        cachedChannel_ = channel;
+    }
     if (cachedSectionId_ != sec->id || cachedChannel_ != channel) {
         int rc;
         sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);

@@ -49,11 +49,20 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
     if (const int16_t r = checkRange(first, count); r != kOk) {
         return r;
     }
+    /* A file opened to read does not change: what is read here serves the
+     * reads of the channel's data that follow. */
+    prefetchChannel_ = -1;
+    if (lazy()) {
+        prefetch_.resize(static_cast<size_t>(count));
+    }
     for (int32_t k = 0; k < count; ++k) {
         int32_t start, n;
         float four[4];
         if (const int16_t r = sectionChannel(channel, first + k, &start, &n, four); r != kOk) {
             return r;
+        }
+        if (lazy()) {
+            prefetch_[static_cast<size_t>(k)] = {start, n};
         }
         if (startOffsets != nullptr) {
             startOffsets[k] = start;
@@ -64,6 +73,10 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
         if (scales != nullptr) {
             std::memcpy(scales + 4 * static_cast<size_t>(k), four, sizeof four);
         }
+    }
+    if (lazy()) {
+        prefetchChannel_ = channel;
+        prefetchFirst_ = first;
     }
     return kOk;
 }

@@ -954,6 +954,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
 int16_t CfsFile::loadState() {
     dropBlob();
     cachedSectionId_ = -1;
+    prefetchChannel_ = -1;
     int16_t r = loadSchemaAndFile();
     if (r == kOk) {
         r = loadChannelsAndVars();

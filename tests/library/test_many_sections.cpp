@@ -115,6 +115,35 @@ TEST_F(ManySections, AnswerAsTheOneSectionOperations) {
     }
 }
 
+/* Reads of a channel's data after operation 102 (which the library keeps
+ * what it read for) give what they give without it, for that channel,
+ * another one, and sections outside the run. */
+TEST_F(ManySections, ChannelDataAfterTheRunReadsAsWithout) {
+    auto elements = [](int16_t h, int c, int32_t n) {
+        std::vector<unsigned char> buf(4096, 0);
+        const int16_t got = cfs().chanData(h, c, n, 0, 1000, buf.data(), 4096);
+        buf.resize(static_cast<size_t>(got) * (c == 0 ? 2 : 4));
+        return buf;
+    };
+    std::vector<std::vector<unsigned char>> plain;
+    for (int n = 1; n <= kSections; ++n) {
+        for (int c = 0; c < 2; ++c) {
+            plain.push_back(elements(h_, c, n));
+        }
+    }
+    const int16_t h = cfs().open(path_.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    ASSERT_EQ(getChan()(h, 0, 2, 3, nullptr, nullptr, nullptr), 0);
+    for (int n = kSections; n >= 1; --n) {
+        for (int c = 1; c >= 0; --c) {
+            EXPECT_EQ(elements(h, c, n), plain[static_cast<size_t>(2 * (n - 1) + c)])
+                << "section " << n << " channel " << c;
+        }
+    }
+    EXPECT_EQ(closer.close(), 0);
+}
+
 TEST_F(ManySections, TextsAreCutToTheStride) {
     /* Section 3's note is "abcdef", section 6's two accented letters. */
     char notes[2 * 4];
