@@ -258,8 +258,15 @@ int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
 
 int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
                            const void *value) {
-    return narrow(onChange(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
-        return f.setVarValue(varNo, varKind, section, value);
+    return narrow(onFile(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
+        /* The writer's stamp, set right after creation, commits with it. */
+        const bool firstState = f.completesFirstState(varNo, varKind);
+        const int32_t r = f.setVarValue(varNo, varKind, section, value);
+        if (r < 0) {
+            return r;
+        }
+        f.accepted();
+        return firstState ? f.commitFirstState() : r;
     }));
 }
 

@@ -38,6 +38,14 @@ namespace tolvexan::cfslib {
  *   make it durable.
  * Close cannot keep work: when its final commit fails in either way, it
  * answers -4 and the work since the last commit is gone.
+ * A commit or close of a file being written or edited whose name no longer
+ * leads to it (the name removed, or another file renamed over it) answers
+ * -4 and fails the handle: the work since the last commit is rolled back
+ * in the handle's own file, and the file now under the name, if any, is not
+ * touched. So does the first change of a transaction then.
+ * A commit that fails after its point of no return (the journal's
+ * deletion), such as in the sync of the directory that follows it, took
+ * place: it answers 0.
  * Opening and creating answer -2 when the file cannot be changed now: held
  * for changes by another process (create too), or, opening to edit, when
  * a change could not be made (no journal can be made beside the file); and
@@ -71,7 +79,7 @@ constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
 constexpr int kPageSize = 65536;
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
-constexpr int32_t kFormatVersion = 1;
+constexpr int32_t kFormatVersion = 2; /* new files; 1 is still read and edited */
 constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
 constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
 
@@ -140,6 +148,20 @@ public:
     /* The process that opened the file; a child made by fork() must not
      * touch its parent's connection. */
     pid_t owner() const { return owner_; }
+
+    /* Writing: true while setting file variable 0 (the writer's stamp) is
+     * the first change since creation; that change then commits, so that
+     * the stamp is part of the file's first state. */
+    bool completesFirstState(int32_t varNo, int32_t varKind) const {
+        return mode_ == Mode::kWriting && stampPending_ && !accepted_ && varNo == 0 &&
+               isFileVariable(varKind);
+    }
+    /* The commit of the first state; a commit held off by another process
+     * leaves the stamp in the open transaction, as any change. */
+    int16_t commitFirstState() {
+        const int16_t r = commit();
+        return r == kErrCannotOpen ? kOk : r;
+    }
 
     /* Makes sure a transaction is open before an operation: one may have
      * been lost to a storage failure, or not begun again after a commit
@@ -232,6 +254,9 @@ private:
         if (s == nullptr) {
             return rc;
         }
+        if (!sqlite3_stmt_readonly(s) && (rc = touchFirstPage()) != SQLITE_OK) {
+            return rc;
+        }
         bind(s);
         rc = sqlite3_step(s);
         sqlite3_reset(s);
@@ -249,6 +274,17 @@ private:
     int16_t loadSections();
     int16_t checkRows();
     int16_t identify(const std::string &path);
+
+    /* Before the first change of a write transaction (cfs_identity.cpp):
+     * checks that the name still leads to the file, changes the header
+     * first, so that the first page with the file's identity is the
+     * journal's first record, and syncs the directory of the new journal. */
+    int touchFirstPage();
+    bool stillNamed() const;
+    /* The name leads elsewhere: rolls back and fails the handle; -4. */
+    int16_t nameLost();
+    /* COMMIT; a failure after the commit took place answers SQLITE_OK. */
+    int runCommit();
 
     /* Section lookup: number 1..n, or 0 for the section being assembled
      * when the file is being written or edited. */
@@ -296,6 +332,11 @@ private:
     pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    int32_t formatVersion_ = 0;
+    bool firstPageTouched_ = false; /* in this transaction */
+    bool counterKnown_ = false;
+    uint32_t counterAtBegin_ = 0; /* the file's change counter before the transaction wrote */
+    bool stampPending_ = false;   /* created, not yet committed since */
     std::array<sqlite3_stmt *, kQCount> stmts_{};
 
     sqlite3_blob *blob_ = nullptr;

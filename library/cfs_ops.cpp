@@ -144,6 +144,9 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
 
 int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                             const unsigned char *src) {
+    if (const int rc = touchFirstPage(); rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
     while (bytes > 0) {
         int64_t within = offset % kChunkBytes;
         int64_t take = std::min(bytes, kChunkBytes - within);
