@@ -505,10 +505,16 @@
 %    -1   no free handle: 128 files are open
 %    -2   the file cannot be created or opened: no such file, no access,
 %         or it is open already in a way that excludes this one
-%    -3   not a file of this library, or damaged
+%    -3   not a file of this library, or damaged, or a journal beside it
+%         that belongs to another file (the file is left as it is)
 %    -4   read or write failure of the storage; after a failure that lost
 %         changes the library had accepted, the handle answers -4 to all
-%         but cfsCloseFile, and the file keeps its last committed state
+%         but cfsCloseFile, and the file keeps its last committed state;
+%         also from cfsCommitCFSFile and cfsCloseFile (and the first
+%         change after opening or a commit) when the file's name no longer
+%         leads to the file open for writing: removed, or another file
+%         renamed over it. Its work since the last commit is then gone, and
+%         whatever file now has the name is left untouched
 %    -5   the handle names no open file
 %    -6   not allowed in this file's mode (FILE MODES)
 %    -7   bad channel number, or number of channels

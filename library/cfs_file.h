@@ -42,7 +42,7 @@ namespace tolvexan::cfslib {
  * leads to it (the name removed, or another file renamed over it) answers
  * -4 and fails the handle: the work since the last commit is rolled back
  * in the handle's own file, and the file now under the name, if any, is not
- * touched. So does the first change of a transaction then.
+ * touched. So does the first change after opening or a commit then.
  * A commit that fails after its point of no return (the journal's
  * deletion), such as in the sync of the directory that follows it, took
  * place: it answers 0.

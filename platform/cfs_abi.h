@@ -103,7 +103,13 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
  *    operation on the handle answers -4 until it is closed (close too), and
  *    the file keeps its last committed state; operation 25 names the
  *    operation that lost it. When none had, nothing is lost and the handle
- *    goes on.
+ *    goes on. A commit or close of a file being written or edited whose
+ *    name no longer leads to it (removed, or another file renamed over it)
+ *    answers -4 too, as does the first change after opening or a commit
+ *    then: the work since the last commit is rolled back in that file, the
+ *    handle fails, and the file now under the name is not touched. A commit
+ *    whose failure came after its point of no return (the journal's
+ *    deletion) took place and answers 0.
  * -2 from a commit, or from any operation on the handle after a commit:
  *    another process held the file past the wait; nothing is lost, and a
  *    later commit can make the work durable.
