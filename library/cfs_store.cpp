@@ -173,7 +173,8 @@ int16_t checkHeader(const std::string &path) {
     if (size < kPageSize || std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 ||
         h[17] != 1 || h[18] != 1 || h[19] != 1 || h[20] != 0 ||
         be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
-        be32(h + 60) != static_cast<uint32_t>(kFormatVersion)) {
+        be32(h + 60) < static_cast<uint32_t>(kOldestFormatVersion) ||
+        be32(h + 60) > static_cast<uint32_t>(kFormatVersion)) {
         return kErrNotOurs;
     }
     return kOk;
@@ -617,6 +618,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         step(s.get());
     }
     if (rc == SQLITE_OK) {
+        rc = checksum::createTable(db);
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     return rc;
@@ -670,6 +674,7 @@ CfsFile::~CfsFile() {
  * is still open and closes the connection. */
 int CfsFile::releaseConnection() {
     dropBlob();
+    finalizeSumStmts();
     for (sqlite3_stmt *&s : stmts_) {
         sqlite3_finalize(s);
         s = nullptr;
@@ -872,6 +877,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
      * one; a hot journal of a file that passed the header check is rolled
      * back once through a writable connection. */
     std::unique_ptr<CfsFile> f;
+    int32_t version = kFormatVersion;
     for (int attempt = 0;; ++attempt) {
         int16_t r = checkHeader(path);
         if (r != kOk) {
@@ -902,6 +908,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         if (r != kOk) {
             return r == kNeedsRecovery ? kErrCannotOpen : r;
         }
+        version = f->version_;
         break;
     }
     if (enableWrite == 1) {
@@ -918,7 +925,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
          * it before the handle is given out rather than at the first
          * change. */
         if (f->run(kQBeginImmediate) != SQLITE_OK ||
-            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kFormatVersion)).c_str(),
+            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
                          nullptr, nullptr, nullptr) != SQLITE_OK ||
             f->run(kQRollback) != SQLITE_OK || f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
@@ -949,6 +956,9 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = checkRows();
     }
+    if (r == kOk) {
+        r = checkFileSums();
+    }
     return r;
 }
 
@@ -962,11 +972,19 @@ int16_t CfsFile::loadSchemaAndFile() {
         return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrNotOurs;
     }
     size_t n = 0;
+    bool sums = false;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         auto col = [&s](int i) {
             const unsigned char *t = sqlite3_column_text(s.get(), i);
             return t == nullptr ? std::string() : std::string(reinterpret_cast<const char *>(t));
         };
+        /* The checksums' table, of version 2 and of files of version 1
+         * that an edit gave checksums (checked in checkFileSums). */
+        if (!sums && col(0) == "table" && col(1) == checksum::kTableName &&
+            col(2) == checksum::kTableName && col(3) == checksum::kTableSql) {
+            sums = true;
+            continue;
+        }
         if (n >= kTableCount || col(0) != "table" || col(1) != kTables[n].name ||
             col(2) != kTables[n].name || col(3) != kTables[n].sql) {
             return kErrNotOurs;
@@ -1011,6 +1029,9 @@ int16_t CfsFile::loadSchemaAndFile() {
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
+        }
+        if (sums && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+            return kErrNotOurs;
         }
     }
 
@@ -1317,6 +1338,9 @@ int16_t CfsFile::commit() {
         return kOk;
     }
     dropBlob();
+    if (const int16_t r = flushSums(); r != kOk) {
+        return r;
+    }
     /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
      * those writes must find every old page in it), the file before it
@@ -1352,6 +1376,9 @@ int16_t CfsFile::finishClose() {
          * file opened to read ignores it, and one opened to edit deletes
          * it when it begins its own. */
         deleteSectionRows(staged_.id, false);
+    }
+    if (!sqlite3_get_autocommit(db_) && flushSums() != kOk) {
+        return kErrStorage;
     }
     if (sqlite3_get_autocommit(db_)) {
         return accepted_ ? kErrStorage : kOk;
