@@ -4,6 +4,7 @@
  * transaction. The layouts and the hash are in cfs_checksum.cpp.
  */
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "library/cfs_checksum.h"
@@ -217,7 +218,10 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
 int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,
                              unsigned char *dst, bool *served) {
     *served = false;
-    if (&sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
+    /* For measuring only: TOLVEXAN_UNCHECKED_READS=1 skips the checks of
+     * reads, to compare their cost with and without. */
+    static const bool unchecked = std::getenv("TOLVEXAN_UNCHECKED_READS") != nullptr;
+    if (unchecked || &sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
         return kOk;
     }
     if (const int16_t r = sectionChecked(sec); r != kOk) {
