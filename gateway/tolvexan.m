@@ -523,6 +523,16 @@
 %   -10   bad argument: a size, offset, count, flag, type code or text
 %         outside what the operation takes
 %   -11   out of memory
+%   -12   stored bytes fail their checksum: the file is damaged there. A
+%         read that meets them (cfsReadData, cfsGetChanData, cfsGetDSChan,
+%         cfsGetVarVal, cfsGetDSSize, cfsDSFlags) is refused for that
+%         piece and delivers none of them; a failed piece of the data
+%         commands warns "An error has occurred during reading the channel
+%         data! Stored bytes fail their checksum (-12): the file is damaged
+%         there." (cfsGetChanData says so where the library has operation
+%         110). The other sections still read. Damage to the file's own
+%         descriptions is found by cfsOpenFile (-3). cfsverify checks a
+%         whole file.
 %
 % ORDINALS
 %

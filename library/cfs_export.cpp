@@ -42,6 +42,7 @@ CfsFile *abandoned[kMaxFiles];
 struct Registry {
     std::array<std::unique_ptr<CfsFile>, kMaxFiles> files;
     ErrorRecord error;
+    ErrorRecord last; /* the most recent failure, for operation 110 */
 
     Registry() = default;
     Registry(const Registry &) = delete;
@@ -65,6 +66,11 @@ Registry &registry() {
 }
 
 void record(int32_t handle, int ordinal, int32_t code) {
+    ErrorRecord &last = registry().last;
+    last.set = true;
+    last.handle = static_cast<int16_t>(handle);
+    last.operation = static_cast<int16_t>(ordinal);
+    last.code = static_cast<int16_t>(code);
     ErrorRecord &e = registry().error;
     if (e.set) {
         return;
@@ -358,6 +364,26 @@ int16_t CFS_CALL dsFlags(int32_t handle, int32_t section, int32_t setit, uint16_
                              : onFile(CFS_ORD_DS_FLAGS, handle, flagsOf));
 }
 
+int16_t CFS_CALL lastFailure(int16_t *handle, int16_t *operation, int16_t *error) {
+    const ErrorRecord seen = registry().last;
+    if (handle != nullptr) {
+        *handle = seen.handle;
+    }
+    if (operation != nullptr) {
+        *operation = seen.operation;
+    }
+    if (error != nullptr) {
+        *error = seen.code;
+    }
+    return seen.set ? 1 : 0;
+}
+
+int16_t CFS_CALL fileChecks(int32_t handle, int32_t *version, int32_t *checksums) {
+    return narrow(onFile(CFS_ORD_FILE_CHECKS, handle, [&](CfsFile &f) -> int32_t {
+        return f.checks(version, checksums);
+    }));
+}
+
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
     ErrorRecord &e = registry().error;
     const ErrorRecord seen = e;
@@ -405,6 +431,8 @@ static_assert(std::is_same_v<decltype(&fileError), CfsFileErrorFn>);
 static_assert(std::is_same_v<decltype(&commitFile), CfsCommitFileFn>);
 static_assert(std::is_same_v<decltype(&fileSize), CfsFileSizeFn>);
 static_assert(std::is_same_v<decltype(&appendDS), CfsAppendDSFn>);
+static_assert(std::is_same_v<decltype(&lastFailure), CfsLastFailureFn>);
+static_assert(std::is_same_v<decltype(&fileChecks), CfsFileChecksFn>);
 
 template <typename F> void *address(F f) { return reinterpret_cast<void *>(f); }
 
@@ -440,6 +468,8 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_COMMIT_FILE: return address(&commitFile);
     case CFS_ORD_FILE_SIZE: return address(&fileSize);
     case CFS_ORD_APPEND_DS: return address(&appendDS);
+    case CFS_ORD_LAST_FAILURE: return address(&lastFailure);
+    case CFS_ORD_FILE_CHECKS: return address(&fileChecks);
     default: return nullptr;
     }
 }

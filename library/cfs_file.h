@@ -17,8 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "library/cfs_checksum.h"
 #include "platform/cfs_abi.h"
 
 namespace tolvexan::cfslib {
@@ -49,7 +52,13 @@ namespace tolvexan::cfslib {
  * Opening and creating answer -2 when the file cannot be changed now: held
  * for changes by another process (create too), or, opening to edit, when
  * a change could not be made (no journal can be made beside the file); and
- * -3 when a hot journal beside the file belongs to another file. */
+ * -3 when a hot journal beside the file belongs to another file.
+ *
+ * -12: stored bytes fail their checksum. A read that meets such bytes
+ * (a section's samples, descriptions or values) answers -12 for that
+ * piece and delivers none of them; the handle goes on, and the other
+ * sections read. Damage to the file's own descriptions is found when it
+ * is opened, which answers -3. */
 constexpr int16_t kOk = 0;
 constexpr int16_t kErrNoHandle = -1;
 constexpr int16_t kErrCannotOpen = -2;
@@ -62,6 +71,7 @@ constexpr int16_t kErrBadSection = -8;
 constexpr int16_t kErrBadVariable = -9;
 constexpr int16_t kErrBadArgument = -10;
 constexpr int16_t kErrNoMemory = -11;
+constexpr int16_t kErrChecksum = -12;
 
 /* Limits of the model. */
 constexpr int kMaxFiles = 128;
@@ -79,7 +89,8 @@ constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
 constexpr int kPageSize = 65536;
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
-constexpr int32_t kFormatVersion = 2; /* new files; 1 is still read and edited */
+constexpr int32_t kFormatVersion = 2;        /* of the files created */
+constexpr int32_t kOldestFormatVersion = 1;  /* files of 0.2.0, still opened and edited */
 constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
 constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
 
@@ -204,10 +215,14 @@ public:
     /* Returns the number of elements stored (at least 1) or a negative code. */
     int32_t channelData(int32_t channel, int32_t section, int32_t firstElement, int32_t count,
                         void *buffer, int32_t areaBytes);
-    int32_t sectionSize(int32_t section) const;
+    int32_t sectionSize(int32_t section);
     int16_t readData(int32_t section, int32_t startOffset, int32_t bytes, void *buffer);
     int16_t sectionFlags(int32_t section, int32_t setit, uint16_t *flags);
     int32_t fileSize();
+    /* The file's format version, and whether it carries checksums: 0
+     * none, 1 on everything, 2 on some sections only (a file of version 1
+     * whose edits gave the sections they changed checksums). */
+    int16_t checks(int32_t *version, int32_t *checksums);
 
 private:
     enum Q : int {
@@ -324,6 +339,45 @@ private:
     int deleteSectionRows(int64_t id, bool chunksOnly);
     int16_t finishClose();
 
+    /* Checksums (cfs_sums.cpp). The file's descriptions are checked when
+     * it is loaded; a section's descriptions and rows at its first use,
+     * each row once per transaction when a read first touches it. A
+     * section's rows get their sums when it is placed; descriptions that
+     * changed get theirs before each commit. */
+    struct SectionSums {
+        bool checked = false; /* the section has sums (false: a section of version 1) */
+        bool damaged = false;
+        std::vector<uint64_t> rows;
+        std::vector<char> verified;
+    };
+    int16_t checkFileSums();
+    void resetSums();
+    int16_t sectionChecked(const SectionRec &s);
+    int16_t checkedRead(const SectionRec &s, int64_t index, int64_t within, int64_t take,
+                        unsigned char *dst, bool *served);
+    void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
+    void changedSection(int64_t id);
+    void changedFile() { fileDirty_ = true; }
+    int sumPlaced(int64_t id, int64_t size);
+    int sumRows(int64_t id, int64_t size);
+    int sumDescriptions(int64_t owner);
+    int ensureSumTable();
+    int16_t flushSums();
+    int forgetSums(int64_t id);
+    sqlite3_stmt *sumStmt(int q, int *rc);
+    void finalizeSumStmts();
+
+    int32_t version_ = kFormatVersion;
+    bool sumTable_ = false; /* the file holds the table `checksum` */
+    bool fileDirty_ = false;
+    std::unordered_set<int64_t> dirtySections_; /* descriptions to sum before the commit */
+    std::unordered_set<int64_t> dirtyRows_;     /* sections whose bytes an edit changed */
+    std::unordered_map<int64_t, SectionSums> sums_;
+    std::unique_ptr<checksum::RunningSums> running_;
+    std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
+    int64_t rowBufChunk_ = -1;
+    std::array<sqlite3_stmt *, 6> sumStmts_{};
+
     sqlite3 *db_;
     Mode mode_;
     bool dead_ = false;
@@ -332,7 +386,6 @@ private:
     pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    int32_t formatVersion_ = 0;
     bool firstPageTouched_ = false; /* in this transaction */
     bool counterKnown_ = false;
     uint32_t counterAtBegin_ = 0; /* the file's change counter before the transaction wrote */

@@ -128,8 +128,13 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
     while (bytes > 0) {
         int64_t within = offset % kChunkBytes;
         int64_t take = std::min(bytes, kChunkBytes - within);
-        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
-        if (rc == SQLITE_OK) {
+        bool served = false;
+        if (const int16_t r = checkedRead(s, offset / kChunkBytes, within, take, dst, &served);
+            r != kOk) {
+            return r;
+        }
+        int rc = served ? SQLITE_OK : seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+        if (rc == SQLITE_OK && !served) {
             rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
         }
         if (rc != SQLITE_OK) {
@@ -193,7 +198,11 @@ int16_t CfsFile::growStaged(int64_t newSize) {
 int CfsFile::deleteSectionRows(int64_t id, bool chunksOnly) {
     dropBlob();
     auto byId = [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
-    int rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
+    int rc = forgetSums(id);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
         sqlite3_bind_int64(s, 1, id * kChunksPerSection);
         sqlite3_bind_int64(s, 2, (id + 1) * kChunksPerSection);
     });
@@ -249,6 +258,9 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     }
     if (rc == SQLITE_OK) {
         rc = exec(kQCopyVarValues, oldNew);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sumPlaced(oldId, staged_.size);
     }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -308,6 +320,7 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedFile();
     channels_[static_cast<size_t>(channel)] = std::move(c);
     return kOk;
 }
@@ -342,6 +355,7 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedSection(s->id);
     cachedSectionId_ = -1;
     return kOk;
 }
@@ -374,7 +388,11 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
             return r;
         }
     }
-    return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    const int16_t r = writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    if (r == kOk) {
+        wroteBytes(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    }
+    return r;
 }
 
 int16_t CfsFile::clearStaged() {
@@ -467,6 +485,7 @@ int16_t CfsFile::setComment(const char *comment) {
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedFile();
     comment_ = std::move(text);
     return kOk;
 }
@@ -518,7 +537,15 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         sqlite3_bind_int(s, 2, varNo);
         bindText(s, 3, bytes);
     });
-    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    if (owner == 0) {
+        changedFile();
+    } else {
+        changedSection(owner);
+    }
+    return kOk;
 }
 
 int16_t CfsFile::generalInfo(char *time, char *date, char *comment) const {
@@ -568,6 +595,11 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
     }
     if (value == nullptr) {
         return kErrBadArgument;
+    }
+    if (owner != 0) {
+        if (const int16_t r = sectionChecked(*section(sectionNo)); r != kOk) {
+            return r;
+        }
     }
     const VarDescRec &v = *desc;
     if (owner == kUnbegun) {
@@ -642,6 +674,9 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     if (startOffset == nullptr || points == nullptr || scales == nullptr) {
         return kErrBadArgument;
     }
+    if (const int16_t r = sectionChecked(*sec); r != kOk) {
+        return r;
+    }
     const int64_t rows = rowsOf(*sec);
     if (rows == 0) {
         /* Section 0 not yet begun in a file without sections. */
@@ -685,6 +720,9 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     }
     if (count == 0) {
         return 0;
+    }
+    if (const int16_t r = sectionChecked(*sec); r != kOk) {
+        return r;
     }
     if (sec->size == 0) {
         return kErrBadArgument; /* no element, whatever the descriptions say */
@@ -744,9 +782,13 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     return static_cast<int32_t>(n);
 }
 
-int32_t CfsFile::sectionSize(int32_t sectionNo) const {
+int32_t CfsFile::sectionSize(int32_t sectionNo) {
     const SectionRec *s = section(sectionNo);
-    return s == nullptr ? kErrBadSection : static_cast<int32_t>(s->size);
+    if (s == nullptr) {
+        return kErrBadSection;
+    }
+    const int16_t r = sectionChecked(*s);
+    return r != kOk ? r : static_cast<int32_t>(s->size);
 }
 
 int16_t CfsFile::readData(int32_t sectionNo, int32_t startOffset, int32_t bytes, void *buffer) {
@@ -778,6 +820,9 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         return kErrBadSection;
     }
     if (setit != 1) {
+        if (const int16_t r = sectionChecked(*s); r != kOk) {
+            return r;
+        }
         *flags = static_cast<uint16_t>(s->flags);
         return kOk;
     }
@@ -792,6 +837,7 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedSection(s->id);
     s->flags = value;
     return kOk;
 }

@@ -174,7 +174,8 @@ int16_t checkHeader(const std::string &path) {
     if (size < kPageSize || std::memcmp(h, "SQLite format 3", 16) != 0 || h[16] != 0 ||
         h[17] != 1 || h[18] != 1 || h[19] != 1 || h[20] != 0 ||
         be32(h + 68) != static_cast<uint32_t>(kApplicationId) ||
-        be32(h + 60) < 1 || be32(h + 60) > static_cast<uint32_t>(kFormatVersion)) {
+        be32(h + 60) < static_cast<uint32_t>(kOldestFormatVersion) ||
+        be32(h + 60) > static_cast<uint32_t>(kFormatVersion)) {
         return kErrNotOurs;
     }
     return kOk;
@@ -623,6 +624,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         step(s.get());
     }
     if (rc == SQLITE_OK) {
+        rc = checksum::createTable(db);
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     return rc;
@@ -676,6 +680,7 @@ CfsFile::~CfsFile() {
  * is still open and closes the connection. */
 int CfsFile::releaseConnection() {
     dropBlob();
+    finalizeSumStmts();
     for (sqlite3_stmt *&s : stmts_) {
         sqlite3_finalize(s);
         s = nullptr;
@@ -957,6 +962,9 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = checkRows();
     }
+    if (r == kOk) {
+        r = checkFileSums();
+    }
     return r;
 }
 
@@ -971,6 +979,7 @@ int16_t CfsFile::loadSchemaAndFile() {
     }
     size_t n = 0;
     bool sawIdentity = false;
+    bool sums = false;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         auto col = [&s](int i) {
             const unsigned char *t = sqlite3_column_text(s.get(), i);
@@ -982,6 +991,13 @@ int16_t CfsFile::loadSchemaAndFile() {
                 return kErrNotOurs;
             }
             sawIdentity = true;
+            continue;
+        }
+        /* The checksums' table, of version 2 and of files of version 1
+         * that an edit gave checksums (checked in checkFileSums). */
+        if (!sums && col(0) == "table" && col(1) == checksum::kTableName &&
+            col(2) == checksum::kTableName && col(3) == checksum::kTableSql) {
+            sums = true;
             continue;
         }
         if (n >= kTableCount || col(0) != "table" || col(1) != kTables[n].name ||
@@ -1003,9 +1019,9 @@ int16_t CfsFile::loadSchemaAndFile() {
     if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
         return kErrNotOurs;
     }
-    formatVersion_ = sqlite3_column_int(s.get(), 0);
-    if (formatVersion_ < 1 || formatVersion_ > kFormatVersion ||
-        sawIdentity != (formatVersion_ >= identity::kFirstVersion) ||
+    version_ = sqlite3_column_int(s.get(), 0);
+    if (version_ < 1 || version_ > kFormatVersion ||
+        sawIdentity != (version_ >= identity::kFirstVersion) ||
         (sawIdentity && !identity::tableIsEmpty(db_))) {
         return kErrNotOurs;
     }
@@ -1038,6 +1054,9 @@ int16_t CfsFile::loadSchemaAndFile() {
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
+        }
+        if (sums && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+            return kErrNotOurs;
         }
     }
 
@@ -1347,6 +1366,9 @@ int16_t CfsFile::commit() {
     if (!stillNamed()) {
         return nameLost();
     }
+    if (const int16_t r = flushSums(); r != kOk) {
+        return r;
+    }
     /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
      * those writes must find every old page in it), the file before it
@@ -1386,6 +1408,9 @@ int16_t CfsFile::finishClose() {
          * file opened to read ignores it, and one opened to edit deletes
          * it when it begins its own. */
         deleteSectionRows(staged_.id, false);
+    }
+    if (!sqlite3_get_autocommit(db_) && flushSums() != kOk) {
+        return kErrStorage;
     }
     if (sqlite3_get_autocommit(db_)) {
         return accepted_ ? kErrStorage : kOk;

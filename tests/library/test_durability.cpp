@@ -584,7 +584,7 @@ protected:
         }
         sqlite3_finalize(s);
         sqlite3_close(db);
-        ASSERT_EQ(roots_.size(), 8u);
+        ASSERT_EQ(roots_.size(), 9u);
         ASSERT_GT(firstOverflow_, 0);
     }
     std::string withPage(int page, char fill) const {
@@ -689,6 +689,12 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "PRAGMA user_version = 3",
         "DROP TABLE identity",
         "INSERT INTO identity VALUES(x'01')",
+        "DROP TABLE checksum",
+        "DELETE FROM checksum WHERE owner = 0",
+        "UPDATE checksum SET sum = 'text' WHERE owner = 0",
+        "UPDATE file SET block_size = 7",
+        "UPDATE channel SET other = 5 WHERE chan = 0",
+        "UPDATE var_value SET value = x'01020304' WHERE owner = 0 AND var_no = 1",
     };
     for (const char *sql : changes) {
         const std::string path = dir_.file("altered.cfs");
@@ -698,15 +704,16 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         expectRefusedUnchanged(dir_, path, sql);
         std::remove(path.c_str());
     }
-    /* A change that keeps the file consistent, made the same way, opens. */
+    /* A change that keeps the file consistent, made the same way, is
+     * still a change the checksums find: a section's at its first use. */
     const std::string path = dir_.file("altered.cfs");
     spit(path, bytes_);
-    sqliteExec(path, "UPDATE file SET block_size = 7; UPDATE section SET flags = 3");
+    sqliteExec(path, "UPDATE section SET flags = 3 WHERE number = 2");
     int16_t h = cfs().open(path.c_str(), 1, 0);
     ASSERT_GE(h, 0);
     uint16_t flags = 0;
-    EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), 0);
-    EXPECT_EQ(flags, 3);
+    EXPECT_EQ(cfs().dsFlags(h, 1, 0, &flags), 0);
+    EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), -12);
     EXPECT_EQ(cfs().close(h), 0);
 }
 
