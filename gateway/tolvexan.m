@@ -505,10 +505,16 @@
 %    -1   no free handle: 128 files are open
 %    -2   the file cannot be created or opened: no such file, no access,
 %         or it is open already in a way that excludes this one
-%    -3   not a file of this library, or damaged
+%    -3   not a file of this library, or damaged, or a journal beside it
+%         that belongs to another file (the file is left as it is)
 %    -4   read or write failure of the storage; after a failure that lost
 %         changes the library had accepted, the handle answers -4 to all
-%         but cfsCloseFile, and the file keeps its last committed state
+%         but cfsCloseFile, and the file keeps its last committed state;
+%         also from cfsCommitCFSFile and cfsCloseFile (and the first
+%         change after opening or a commit) when the file's name no longer
+%         leads to the file open for writing: removed, or another file
+%         renamed over it. Its work since the last commit is then gone, and
+%         whatever file now has the name is left untouched
 %    -5   the handle names no open file
 %    -6   not allowed in this file's mode (FILE MODES)
 %    -7   bad channel number, or number of channels
@@ -517,6 +523,16 @@
 %   -10   bad argument: a size, offset, count, flag, type code or text
 %         outside what the operation takes
 %   -11   out of memory
+%   -12   stored bytes fail their checksum: the file is damaged there. A
+%         read that meets them (cfsReadData, cfsGetChanData, cfsGetDSChan,
+%         cfsGetVarVal, cfsGetDSSize, cfsDSFlags) is refused for that
+%         piece and delivers none of them; a failed piece of the data
+%         commands warns "An error has occurred during reading the channel
+%         data! Stored bytes fail their checksum (-12): the file is damaged
+%         there." (cfsGetChanData says so where the library has operation
+%         110). The other sections still read. Damage to the file's own
+%         descriptions is found by cfsOpenFile (-3). cfsverify checks a
+%         whole file.
 %
 % ORDINALS
 %

@@ -137,7 +137,7 @@ function d = cfsread (file, varargin)
     row = {};
     x = [];
     said = lastwarn ();
-    if (strcmp (said, failed))
+    if (strncmp (said, failed, numel (failed)))
       cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
                 'the library refused a piece of its samples');
     elseif (strncmp (said, short, numel (short)))

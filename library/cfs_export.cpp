@@ -56,6 +56,7 @@ CfsFile *abandoned[kMaxFiles];
 struct Registry {
     std::array<std::unique_ptr<CfsFile>, kMaxFiles> files;
     ErrorRecord error;
+    ErrorRecord last; /* the most recent failure, for operation 110 */
 
     Registry() = default;
     Registry(const Registry &) = delete;
@@ -80,6 +81,11 @@ Registry &registry() {
 
 
 void record(int32_t handle, int ordinal, int32_t code) {
+    ErrorRecord &last = registry().last;
+    last.set = true;
+    last.handle = static_cast<int16_t>(handle);
+    last.operation = static_cast<int16_t>(ordinal);
+    last.code = static_cast<int16_t>(code);
     ErrorRecord &e = registry().error;
     if (e.set) {
         return;
@@ -273,8 +279,15 @@ int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
 
 int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
                            const void *value) {
-    return narrow(onChange(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
-        return f.setVarValue(varNo, varKind, section, value);
+    return narrow(onFile(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
+        /* The writer's stamp, set right after creation, commits with it. */
+        const bool firstState = f.completesFirstState(varNo, varKind);
+        const int32_t r = f.setVarValue(varNo, varKind, section, value);
+        if (r < 0) {
+            return r;
+        }
+        f.accepted();
+        return firstState ? f.commitFirstState() : r;
     }));
 }
 
@@ -366,6 +379,26 @@ int16_t CFS_CALL dsFlags(int32_t handle, int32_t section, int32_t setit, uint16_
                              : onFile(CFS_ORD_DS_FLAGS, handle, flagsOf));
 }
 
+int16_t CFS_CALL lastFailure(int16_t *handle, int16_t *operation, int16_t *error) {
+    const ErrorRecord seen = registry().last;
+    if (handle != nullptr) {
+        *handle = seen.handle;
+    }
+    if (operation != nullptr) {
+        *operation = seen.operation;
+    }
+    if (error != nullptr) {
+        *error = seen.code;
+    }
+    return seen.set ? 1 : 0;
+}
+
+int16_t CFS_CALL fileChecks(int32_t handle, int32_t *version, int32_t *checksums) {
+    return narrow(onFile(CFS_ORD_FILE_CHECKS, handle, [&](CfsFile &f) -> int32_t {
+        return f.checks(version, checksums);
+    }));
+}
+
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
     ErrorRecord &e = registry().error;
     const ErrorRecord seen = e;
@@ -413,6 +446,8 @@ static_assert(std::is_same_v<decltype(&fileError), CfsFileErrorFn>);
 static_assert(std::is_same_v<decltype(&commitFile), CfsCommitFileFn>);
 static_assert(std::is_same_v<decltype(&fileSize), CfsFileSizeFn>);
 static_assert(std::is_same_v<decltype(&appendDS), CfsAppendDSFn>);
+static_assert(std::is_same_v<decltype(&lastFailure), CfsLastFailureFn>);
+static_assert(std::is_same_v<decltype(&fileChecks), CfsFileChecksFn>);
 
 int16_t CFS_CALL getSections(int32_t handle, int32_t first, int32_t count, int32_t *sizes,
                              uint16_t *flags) {
@@ -476,6 +511,8 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_GET_SECTIONS: return address(&getSections);
     case CFS_ORD_GET_SECTIONS_CHAN: return address(&getSectionsChan);
     case CFS_ORD_GET_SECTIONS_VAR: return address(&getSectionsVar);
+    case CFS_ORD_LAST_FAILURE: return address(&lastFailure);
+    case CFS_ORD_FILE_CHECKS: return address(&fileChecks);
     default: return nullptr;
     }
 }

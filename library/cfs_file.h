@@ -17,8 +17,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "library/cfs_checksum.h"
 #include "platform/cfs_abi.h"
 
 namespace tolvexan::cfslib {
@@ -38,10 +41,24 @@ namespace tolvexan::cfslib {
  *   make it durable.
  * Close cannot keep work: when its final commit fails in either way, it
  * answers -4 and the work since the last commit is gone.
+ * A commit or close of a file being written or edited whose name no longer
+ * leads to it (the name removed, or another file renamed over it) answers
+ * -4 and fails the handle: the work since the last commit is rolled back
+ * in the handle's own file, and the file now under the name, if any, is not
+ * touched. So does the first change after opening or a commit then.
+ * A commit that fails after its point of no return (the journal's
+ * deletion), such as in the sync of the directory that follows it, took
+ * place: it answers 0.
  * Opening and creating answer -2 when the file cannot be changed now: held
  * for changes by another process (create too), or, opening to edit, when
  * a change could not be made (no journal can be made beside the file); and
- * -3 when a hot journal beside the file belongs to another file. */
+ * -3 when a hot journal beside the file belongs to another file.
+ *
+ * -12: stored bytes fail their checksum. A read that meets such bytes
+ * (a section's samples, descriptions or values) answers -12 for that
+ * piece and delivers none of them; the handle goes on, and the other
+ * sections read. Damage to the file's own descriptions is found when it
+ * is opened, which answers -3. */
 constexpr int16_t kOk = 0;
 constexpr int16_t kErrNoHandle = -1;
 constexpr int16_t kErrCannotOpen = -2;
@@ -54,6 +71,7 @@ constexpr int16_t kErrBadSection = -8;
 constexpr int16_t kErrBadVariable = -9;
 constexpr int16_t kErrBadArgument = -10;
 constexpr int16_t kErrNoMemory = -11;
+constexpr int16_t kErrChecksum = -12;
 
 /* Limits of the model. */
 constexpr int kMaxFiles = 128;
@@ -73,6 +91,7 @@ constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
 constexpr int32_t kFormatVersion = 2;         /* of new files */
+constexpr int32_t kOldestFormatVersion = 1;   /* files of 0.2.0, still opened and edited */
 constexpr int kPageSizeV1 = 65536;
 constexpr int kPageSizeV2 = 4096;
 /* The page size of a format version, 0 for a version this library does not know. */
@@ -151,6 +170,20 @@ public:
      * touch its parent's connection. */
     pid_t owner() const { return owner_; }
 
+    /* Writing: true while setting file variable 0 (the writer's stamp) is
+     * the first change since creation; that change then commits, so that
+     * the stamp is part of the file's first state. */
+    bool completesFirstState(int32_t varNo, int32_t varKind) const {
+        return mode_ == Mode::kWriting && stampPending_ && !accepted_ && varNo == 0 &&
+               isFileVariable(varKind);
+    }
+    /* The commit of the first state; a commit held off by another process
+     * leaves the stamp in the open transaction, as any change. */
+    int16_t commitFirstState() {
+        const int16_t r = commit();
+        return r == kErrCannotOpen ? kOk : r;
+    }
+
     /* Makes sure a transaction is open before an operation: one may have
      * been lost to a storage failure, or not begun again after a commit
      * because another process held the file. Reloads the state then. */
@@ -192,10 +225,14 @@ public:
     /* Returns the number of elements stored (at least 1) or a negative code. */
     int32_t channelData(int32_t channel, int32_t section, int32_t firstElement, int32_t count,
                         void *buffer, int32_t areaBytes);
-    int32_t sectionSize(int32_t section) const;
+    int32_t sectionSize(int32_t section);
     int16_t readData(int32_t section, int32_t startOffset, int32_t bytes, void *buffer);
     int16_t sectionFlags(int32_t section, int32_t setit, uint16_t *flags);
     int32_t fileSize();
+    /* The file's format version, and whether it carries checksums: 0
+     * none, 1 on everything, 2 on some sections only (a file of version 1
+     * whose edits gave the sections they changed checksums). */
+    int16_t checks(int32_t *version, int32_t *checksums);
 
     /* Operations 101-103: many sections at once (cfs_sections.cpp). */
     int16_t sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags);
@@ -250,6 +287,9 @@ private:
         if (s == nullptr) {
             return rc;
         }
+        if (!sqlite3_stmt_readonly(s) && (rc = touchFirstPage()) != SQLITE_OK) {
+            return rc;
+        }
         bind(s);
         rc = sqlite3_step(s);
         sqlite3_reset(s);
@@ -270,6 +310,17 @@ private:
 
     /* Checks a range of placed sections for operations 101-103. */
     int16_t checkRange(int32_t first, int32_t count) const;
+    /* Before the first change of a write transaction (cfs_identity.cpp):
+     * checks that the name still leads to the file, changes the header
+     * first, so that the first page with the file's identity is the
+     * journal's first record, and syncs the directory of the new journal. */
+    int touchFirstPage();
+    bool stillNamed() const;
+    /* The name leads elsewhere: rolls back and fails the handle; -4. */
+    int16_t nameLost();
+    /* COMMIT; a failure after the commit took place answers SQLITE_OK. */
+    int runCommit();
+
     /* Section lookup: number 1..n, or 0 for the section being assembled
      * when the file is being written or edited. */
     const SectionRec *section(int32_t number) const;
@@ -322,6 +373,48 @@ private:
     int deleteSectionRows(int64_t id, int32_t number, bool chunksOnly);
     int16_t finishClose();
 
+    /* Checksums (cfs_sums.cpp). The file's descriptions are checked when
+     * it is loaded; a section's descriptions and rows at its first use,
+     * each row once per transaction when a read first touches it. A
+     * section's rows get their sums when it is placed; descriptions that
+     * changed get theirs before each commit. */
+    struct SectionSums {
+        bool checked = false; /* the section has sums (false: a section of version 1) */
+        bool damaged = false;
+        std::vector<uint64_t> rows;
+        std::vector<char> verified;
+    };
+    int16_t checkFileSums();
+    void resetSums();
+    int16_t sectionChecked(const SectionRec &s);
+    int16_t checkedRead(const SectionRec &s, int64_t index, int64_t within, int64_t take,
+                        unsigned char *dst, bool *served);
+    void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
+    void changedSection(int64_t id);
+    void changedFile() { fileDirty_ = true; }
+    int sumPlaced(int64_t id, int64_t size);
+    int sumRows(int64_t id, int64_t size);
+    int sumDescriptions(int64_t owner, int32_t number);
+    /* The number of a placed section, whose record is in sections_. */
+    int32_t numberOf(const SectionRec &s) const {
+        return static_cast<int32_t>(&s - sections_.data()) + 1;
+    }
+    int ensureSumTable();
+    int16_t flushSums();
+    int forgetSums(int64_t id);
+    sqlite3_stmt *sumStmt(int q, int *rc);
+    void finalizeSumStmts();
+
+    bool sumTable_ = false; /* the file holds the table `checksum` */
+    bool fileDirty_ = false;
+    std::unordered_set<int64_t> dirtySections_; /* descriptions to sum before the commit */
+    std::unordered_set<int64_t> dirtyRows_;     /* sections whose bytes an edit changed */
+    std::unordered_map<int64_t, SectionSums> sums_;
+    std::unique_ptr<checksum::RunningSums> running_;
+    std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
+    int64_t rowBufChunk_ = -1;
+    std::array<sqlite3_stmt *, 6> sumStmts_{};
+
     sqlite3 *db_;
     Mode mode_;
     uint32_t version_ = kFormatVersion;
@@ -331,6 +424,10 @@ private:
     pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
+    bool firstPageTouched_ = false; /* in this transaction */
+    bool counterKnown_ = false;
+    uint32_t counterAtBegin_ = 0; /* the file's change counter before the transaction wrote */
+    bool stampPending_ = false;   /* created, not yet committed since */
     std::array<sqlite3_stmt *, kQCount> stmts_{};
 
     sqlite3_blob *blob_ = nullptr;

@@ -202,11 +202,15 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
         int64_t within = offset % kChunkBytes;
         int64_t take = std::min(bytes, kChunkBytes - within);
         const int64_t index = offset / kChunkBytes;
-        int rc = seekChunk(s.id * kChunksPerSection + index);
-        if (rc == SQLITE_OK && sqlite3_blob_bytes(blob_) != chunkLength(s, index)) {
+        bool served = false;
+        if (const int16_t r = checkedRead(s, index, within, take, dst, &served); r != kOk) {
+            return r;
+        }
+        int rc = served ? SQLITE_OK : seekChunk(s.id * kChunksPerSection + index);
+        if (rc == SQLITE_OK && !served && sqlite3_blob_bytes(blob_) != chunkLength(s, index)) {
             return readFailure(SQLITE_CORRUPT);
         }
-        if (rc == SQLITE_OK) {
+        if (rc == SQLITE_OK && !served) {
             rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
         }
         if (rc != SQLITE_OK) {
@@ -221,6 +225,9 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
 
 int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                             const unsigned char *src) {
+    if (const int rc = touchFirstPage(); rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
     if (&s == &staged_) {
         return writeStaged(offset, bytes, src);
     }
@@ -393,7 +400,11 @@ int16_t CfsFile::growStaged(int64_t newSize) {
 int CfsFile::deleteSectionRows(int64_t id, int32_t number, bool chunksOnly) {
     dropBlob();
     auto byId = [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
-    int rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
+    int rc = forgetSums(id);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = exec(kQDeleteChunks, [id](sqlite3_stmt *s) {
         sqlite3_bind_int64(s, 1, id * kChunksPerSection);
         sqlite3_bind_int64(s, 2, (id + 1) * kChunksPerSection);
     });
@@ -464,6 +475,9 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (rc == SQLITE_OK && !dsVars_.empty()) {
         rc = exec(kQCopyVarValues, oldNew);
     }
+    if (rc == SQLITE_OK) {
+        rc = sumPlaced(oldId, staged_.size);
+    }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
@@ -525,6 +539,7 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedFile();
     channels_[static_cast<size_t>(channel)] = std::move(c);
     return kOk;
 }
@@ -559,6 +574,7 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedSection(s->id);
     cachedSectionId_ = -1;
     return kOk;
 }
@@ -585,7 +601,11 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
     if (const int16_t r = beginIfStaged(*s); r != kOk) {
         return r;
     }
-    return writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    const int16_t r = writeRange(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    if (r == kOk) {
+        wroteBytes(*s, startOffset, bytes, static_cast<const unsigned char *>(data));
+    }
+    return r;
 }
 
 int16_t CfsFile::clearStaged() {
@@ -681,6 +701,7 @@ int16_t CfsFile::setComment(const char *comment) {
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedFile();
     comment_ = std::move(text);
     return kOk;
 }
@@ -732,7 +753,15 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         sqlite3_bind_int(s, 2, varNo);
         bindText(s, 3, bytes);
     });
-    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    if (owner == 0) {
+        changedFile();
+    } else {
+        changedSection(owner);
+    }
+    return kOk;
 }
 
 int16_t CfsFile::generalInfo(char *time, char *date, char *comment) const {
@@ -782,6 +811,11 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
     }
     if (value == nullptr) {
         return kErrBadArgument;
+    }
+    if (owner != 0) {
+        if (const int16_t r = sectionChecked(*section(sectionNo)); r != kOk) {
+            return r;
+        }
     }
     const VarDescRec &v = *desc;
     if (owner == kUnbegun) {
@@ -862,6 +896,9 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     if (startOffset == nullptr || points == nullptr || scales == nullptr) {
         return kErrBadArgument;
     }
+    if (const int16_t r = sectionChecked(*sec); r != kOk) {
+        return r;
+    }
     const int64_t rows = rowsOf(*sec);
     if (rows == 0) {
         /* Section 0 not yet begun in a file without sections. */
@@ -906,6 +943,9 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     }
     if (count == 0) {
         return 0;
+    }
+    if (const int16_t r = sectionChecked(*sec); r != kOk) {
+        return r;
     }
     if (sec->size == 0) {
         return kErrBadArgument; /* no element, whatever the descriptions say */
@@ -974,9 +1014,13 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     return static_cast<int32_t>(n);
 }
 
-int32_t CfsFile::sectionSize(int32_t sectionNo) const {
+int32_t CfsFile::sectionSize(int32_t sectionNo) {
     const SectionRec *s = section(sectionNo);
-    return s == nullptr ? sectionFailure_ : static_cast<int32_t>(s->size);
+    if (s == nullptr) {
+        return sectionFailure_;
+    }
+    const int16_t r = sectionChecked(*s);
+    return r != kOk ? r : static_cast<int32_t>(s->size);
 }
 
 int16_t CfsFile::readData(int32_t sectionNo, int32_t startOffset, int32_t bytes, void *buffer) {
@@ -1008,6 +1052,9 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         return sectionFailure_;
     }
     if (setit != 1) {
+        if (const int16_t r = sectionChecked(*s); r != kOk) {
+            return r;
+        }
         *flags = static_cast<uint16_t>(s->flags);
         return kOk;
     }
@@ -1023,6 +1070,7 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    changedSection(s->id);
     s->flags = value;
     return kOk;
 }

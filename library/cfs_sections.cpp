@@ -29,7 +29,11 @@ int16_t CfsFile::sections(int32_t first, int32_t count, int32_t *sizes, uint16_t
     for (int32_t k = 0; k < count; ++k) {
         const SectionRec *s = section(first + k);
         if (s == nullptr) {
-            return kErrBadSection;
+            return sectionFailure_;
+        }
+        /* As operations 21 and 24, which check the section's sums. */
+        if (const int16_t r = sectionChecked(*s); r != kOk) {
+            return r;
         }
         if (sizes != nullptr) {
             sizes[k] = static_cast<int32_t>(s->size);

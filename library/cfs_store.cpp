@@ -22,6 +22,7 @@
 #include <string>
 
 #include "library/cfs_file.h"
+#include "library/cfs_identity.h"
 #include "library/cfs_util.h"
 #include "library/cfs_vfs.h"
 
@@ -231,6 +232,8 @@ int16_t journalBelongs(const std::string &path, int pageSize) {
     const int64_t sector = be32(h + 20);
     const int64_t recordBytes = int64_t{pageSize} + 8;
     std::vector<unsigned char> first;
+    identity::JournalFacts facts;
+    facts.originalPages = originalPages;
     if (be32(h + 24) == static_cast<uint32_t>(pageSize) && sector >= 28 && sector <= 65536) {
         /* Segments: a header of one sector, then its records. */
         for (int64_t at = 0; at + 28 <= st.st_size && first.empty();) {
@@ -251,6 +254,10 @@ int16_t journalBelongs(const std::string &path, int pageSize) {
                     pread(fd, pg, sizeof pg, off) != static_cast<ssize_t>(sizeof pg)) {
                     records = i;
                     break;
+                }
+                if (!facts.anyRecord) {
+                    facts.anyRecord = true;
+                    facts.firstIsPageOne = be32(pg) == 1;
                 }
                 if (be32(pg) == 1) {
                     first.resize(static_cast<size_t>(pageSize));
@@ -274,14 +281,8 @@ int16_t journalBelongs(const std::string &path, int pageSize) {
     if (readDatabaseBytes(path, 0, pageSize, page.data(), &size) != kOk) {
         return kOk; /* nothing to play it into; opening says what is wrong */
     }
-    if (first.empty()) {
-        return be32(page.data() + 28) == originalPages ? kOk : kErrNotOurs;
-    }
-    const uint32_t was = be32(first.data() + 24), is = be32(page.data() + 24);
-    const bool same = std::memcmp(first.data(), page.data(), 24) == 0 &&
-                      std::memcmp(first.data() + 40, page.data() + 40, 52) == 0 &&
-                      std::memcmp(first.data() + 100, page.data() + 100, first.size() - 100) == 0;
-    return same && (is == was || is == was + 1) ? kOk : kErrNotOurs;
+    facts.pageOne = first.empty() ? nullptr : first.data();
+    return identity::journalMatches(facts, page.data(), page.size());
 }
 
 /* The page count the database header gives (bytes 28 to 31), read through
@@ -554,6 +555,11 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
     for (size_t i = 0; rc == SQLITE_OK && i < kTableCount; ++i) {
         rc = sqlite3_exec(db, kTablesV2[i].sql, nullptr, nullptr, nullptr);
     }
+    if (rc == SQLITE_OK) {
+        const std::string identitySql = identity::newTableSql();
+        rc = identitySql.empty() ? SQLITE_CANTOPEN
+                                 : sqlite3_exec(db, identitySql.c_str(), nullptr, nullptr, nullptr);
+    }
     auto step = [&rc](sqlite3_stmt *s) {
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(s) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(sqlite3_db_handle(s));
@@ -628,6 +634,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         step(s.get());
     }
     if (rc == SQLITE_OK) {
+        rc = checksum::createTable(db);
+    }
+    if (rc == SQLITE_OK) {
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     return rc;
@@ -681,6 +690,7 @@ CfsFile::~CfsFile() {
  * is still open and closes the connection. */
 int CfsFile::releaseConnection() {
     dropBlob();
+    finalizeSumStmts();
     for (sqlite3_stmt *&s : stmts_) {
         sqlite3_finalize(s);
         s = nullptr;
@@ -714,6 +724,9 @@ int CfsFile::run(Q q) {
     }
     Reset reset(s);
     rc = sqlite3_step(s);
+    if (q == kQBegin || q == kQBeginImmediate || q == kQCommit || q == kQRollback) {
+        firstPageTouched_ = false; /* a transaction ended or began */
+    }
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
 }
 
@@ -852,6 +865,7 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
         if (r == kOk) {
             r = f->identify(path);
         }
+        f->stampPending_ = true;
     }
     if (r != kOk) {
         /* No handle, so no creation: the old file goes back under its name
@@ -932,9 +946,7 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
          * refuses. One change that touches the header, rolled back, shows
          * it before the handle is given out rather than at the first
          * change. */
-        if (f->run(kQBeginImmediate) != SQLITE_OK ||
-            sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
-                         nullptr, nullptr, nullptr) != SQLITE_OK ||
+        if (f->run(kQBeginImmediate) != SQLITE_OK || f->touchFirstPage() != SQLITE_OK ||
             f->run(kQRollback) != SQLITE_OK || f->run(kQBeginImmediate) != SQLITE_OK) {
             return kErrCannotOpen;
         }
@@ -968,6 +980,9 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = loadTail();
     }
+    if (r == kOk) {
+        r = checkFileSums();
+    }
     return r;
 }
 
@@ -981,11 +996,28 @@ int16_t CfsFile::loadSchemaAndFile() {
         return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrNotOurs;
     }
     size_t n = 0;
+    bool sawIdentity = false;
+    bool sums = false;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         auto col = [&s](int i) {
             const unsigned char *t = sqlite3_column_text(s.get(), i);
             return t == nullptr ? std::string() : std::string(reinterpret_cast<const char *>(t));
         };
+        if (col(1) == identity::kTable) {
+            if (sawIdentity || col(0) != "table" || col(2) != identity::kTable ||
+                !identity::isTableSql(col(3))) {
+                return kErrNotOurs;
+            }
+            sawIdentity = true;
+            continue;
+        }
+        /* The checksums' table, of version 2 and of files of version 1
+         * that an edit gave checksums (checked in checkFileSums). */
+        if (!sums && col(0) == "table" && col(1) == checksum::kTableName &&
+            col(2) == checksum::kTableName && col(3) == checksum::kTableSql) {
+            sums = true;
+            continue;
+        }
         const TableDef &t = tablesOf(version_)[n < kTableCount ? n : 0];
         if (n >= kTableCount || col(0) != "table" || col(1) != t.name || col(2) != t.name ||
             col(3) != t.sql) {
@@ -1000,6 +1032,15 @@ int16_t CfsFile::loadSchemaAndFile() {
         return (rc & 0xff) == SQLITE_BUSY ? kErrCannotOpen : kErrNotOurs;
     }
     if (n != kTableCount) {
+        return kErrNotOurs;
+    }
+    /* Files from version 2 on have their identity, older ones none. */
+    if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
+        return kErrNotOurs;
+    }
+    if (sqlite3_column_int64(s.get(), 0) != static_cast<int64_t>(version_) ||
+        sawIdentity != (version_ >= identity::kFirstVersion) ||
+        (sawIdentity && !identity::tableIsEmpty(db_))) {
         return kErrNotOurs;
     }
 
@@ -1036,6 +1077,9 @@ int16_t CfsFile::loadSchemaAndFile() {
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
+        }
+        if (sums && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+            return kErrNotOurs;
         }
     }
 
@@ -1361,7 +1405,7 @@ int16_t CfsFile::storageFailure(int rc) {
     if (!sqlite3_get_autocommit(db_)) {
         run(kQRollback);
     }
-    if (accepted_ && mode_ != Mode::kReadOnly) {
+    if ((accepted_ && mode_ != Mode::kReadOnly) || dead_) {
         dead_ = true;
         return kErrStorage;
     }
@@ -1377,6 +1421,12 @@ int16_t CfsFile::commit() {
         return r;
     }
     dropBlob();
+    if (!stillNamed()) {
+        return nameLost();
+    }
+    if (const int16_t r = flushSums(); r != kOk) {
+        return r;
+    }
     /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
      * those writes must find every old page in it), the file before it
@@ -1384,7 +1434,7 @@ int16_t CfsFile::commit() {
      * the directory after (so that the deletion lasts; see configure). A
      * failure of any of these, of a write, or of the deletion leaves SQLite's
      * pager in its error state, and the transaction is rolled back. */
-    int rc = run(kQCommit);
+    int rc = runCommit();
     if (rc != SQLITE_OK) {
         /* A reader elsewhere can hold the commit off past the wait; the
          * transaction is then still open and a later commit may succeed. */
@@ -1394,6 +1444,7 @@ int16_t CfsFile::commit() {
         return storageFailure(rc);
     }
     accepted_ = false;
+    stampPending_ = false;
     /* Everything is committed now. Should the next transaction not begin,
      * the next operation begins it (ready). */
     run(kQBeginImmediate);
@@ -1402,6 +1453,9 @@ int16_t CfsFile::commit() {
 
 int16_t CfsFile::finishClose() {
     dropBlob();
+    if (mode_ != Mode::kReadOnly && !stillNamed()) {
+        return nameLost();
+    }
     if (mode_ == Mode::kReadOnly || sqlite3_get_autocommit(db_)) {
         /* No transaction: nothing is uncommitted. */
         return kOk;
@@ -1419,12 +1473,15 @@ int16_t CfsFile::finishClose() {
          * it when it begins its own. */
         deleteSectionRows(staged_.id, 0, false);
     }
+    if (!sqlite3_get_autocommit(db_) && flushSums() != kOk) {
+        return kErrStorage;
+    }
     if (sqlite3_get_autocommit(db_)) {
         return accepted_ ? kErrStorage : kOk;
     }
     /* The connection goes after this, so a commit held off by another
      * process cannot be retried: the work since the last commit is lost. */
-    return run(kQCommit) == SQLITE_OK || !accepted_ ? kOk : kErrStorage;
+    return runCommit() == SQLITE_OK || !accepted_ ? kOk : kErrStorage;
 }
 
 int16_t CfsFile::close() {

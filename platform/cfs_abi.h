@@ -115,14 +115,23 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
  *    operation on the handle answers -4 until it is closed (close too), and
  *    the file keeps its last committed state; operation 25 names the
  *    operation that lost it. When none had, nothing is lost and the handle
- *    goes on.
+ *    goes on. A commit or close of a file being written or edited whose
+ *    name no longer leads to it (removed, or another file renamed over it)
+ *    answers -4 too, as does the first change after opening or a commit
+ *    then: the work since the last commit is rolled back in that file, the
+ *    handle fails, and the file now under the name is not touched. A commit
+ *    whose failure came after its point of no return (the journal's
+ *    deletion) took place and answers 0.
  * -2 from a commit, or from any operation on the handle after a commit:
  *    another process held the file past the wait; nothing is lost, and a
  *    later commit can make the work durable.
  * -2 from open or create: the file cannot be opened for changes now (held
  *    by another process, or changes could not be made durable), or not at
  *    all; -3: not a file of this library, damaged, or a journal beside it
- *    that belongs to another file. */
+ *    that belongs to another file.
+ * -12 from a read (operations 17, 19 to 22, 24): stored bytes fail their
+ *    checksum; none of them is delivered (a buffer holds zeros or what the
+ *    caller put there), and the handle goes on. */
 
 /* Signatures, one per ordinal. */
 typedef int16_t(CFS_CALL *CfsCreateFileFn)(const char *name, const char *comment, int32_t blockSize,
@@ -201,6 +210,27 @@ typedef int16_t(CFS_CALL *CfsGetSectionsChanFn)(int32_t handle, int32_t channel,
  * text). A null values is not written. */
 typedef int16_t(CFS_CALL *CfsGetSectionsVarFn)(int32_t handle, int32_t varNo, int32_t first,
                                                int32_t count, void *values, int32_t stride); /* 103 */
+
+/* Optional operations of the project's own library, 110 to 119. The DLL on
+ * Windows and the recording double lack them: a caller binds them where
+ * they exist and does without them elsewhere.
+ *
+ * 110 last failure: `out i16 *handle, out i16 *operation, out i16 *error`
+ *     -> i16 1 if any operation has failed, else 0. The most recent
+ *     failure, where operation 25 reports the first one since it was last
+ *     asked; neither clears the other. The module asks it why a piece
+ *     failed (-12), leaving operation 25's record to the script's
+ *     cfsFileError. Any pointer may be null.
+ * 111 file checks: `i32 handle, out i32 *version, out i32 *checksums`
+ *     -> i16 0 or an error code. The file's format version (1 or 2) and
+ *     whether it carries checksums: 0 none (version 1), 1 on every section
+ *     and description, 2 on some sections only (a file of version 1 whose
+ *     edits gave the sections they changed checksums). */
+enum { CFS_ORD_LAST_FAILURE = 110, CFS_ORD_FILE_CHECKS = 111 };
+typedef int16_t(CFS_CALL *CfsLastFailureFn)(int16_t *handle, int16_t *operation,
+                                              int16_t *error);                               /* 110 */
+typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
+                                           int32_t *checksums);                              /* 111 */
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that

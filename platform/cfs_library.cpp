@@ -146,6 +146,17 @@ int16_t commitFile(int32_t handle) { return bound<CfsCommitFileFn>(CFS_ORD_COMMI
 
 int32_t fileSize(int32_t handle) { return bound<CfsFileSizeFn>(CFS_ORD_FILE_SIZE)(handle); }
 
+int16_t lastFailure(int32_t handle, int ordinal) {
+    char error[768];
+    void *address = platform::bindOrdinal(CFS_ORD_LAST_FAILURE, error, sizeof error);
+    if (!address) return 0;
+    CfsLastFailureFn fn;
+    std::memcpy(&fn, &address, sizeof fn);
+    int16_t h = 0, operation = 0, code = 0;
+    if (fn(&h, &operation, &code) != 1 || h != handle || operation != ordinal) return 0;
+    return code;
+}
+
 int16_t appendDS(int32_t handle, int32_t size, int32_t flags) {
     return bound<CfsAppendDSFn>(CFS_ORD_APPEND_DS)(handle, size, flags);
 }

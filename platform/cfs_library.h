@@ -65,6 +65,11 @@ int16_t commitFile(int32_t handle);                                             
 int32_t fileSize(int32_t handle);                                                         // 27
 int16_t appendDS(int32_t handle, int32_t size, int32_t flags);                            // 28
 
+// Optional (110): the code of the library's most recent failure when it was
+// operation `ordinal` on `handle`; 0 when it was another, or when the
+// library lacks operation 110 (the DLL, the recording double).
+int16_t lastFailure(int32_t handle, int ordinal);
+
 }  // namespace tolvexan::cfs
 
 #endif

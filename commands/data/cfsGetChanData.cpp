@@ -5,7 +5,9 @@
 // Reads numEl elements of one channel from element firstEl into one transfer
 // buffer, at most 32767, 16383 or 8191 elements a call by element size, and
 // returns them as a numEl x 1 column of doubles. A failed piece (a result
-// whose low 16 bits are 0) warns and the transfer goes on. A piece that
+// whose low 16 bits are 0) warns, saying so when its stored bytes fail their
+// checksum (-12, asked of operation 110 where the library has it), and the
+// transfer goes on. A piece that
 // stored fewer elements than it asked for (a result from 1 to one less than
 // its count) makes one warning at the end, with how many of the requested
 // elements exist; the column is the same either way. A run of more than
@@ -57,7 +59,7 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
         const int16_t stored = cfs::getChanData(handle, channel, dSect, data::advance(firstEl, done),
                                                 piece, buffer + done * size, (numEl - done) * size);
         if (stored == 0) {
-            warn(data::kReadFailed);
+            warn(data::failedPieceWarning(handle, CFS_ORD_GET_CHAN_DATA, 0));
         } else if (stored > 0 && stored < piece) {
             cutShort = true;
             exist += stored;

@@ -5,7 +5,8 @@
 // data section into one transfer buffer, at most 65534, 65532 or 65528 bytes
 // a call by element size at consecutive offsets, and returns them as a
 // points x 1 column of doubles. A failed piece (a result whose low 16 bits
-// are not 0) warns and the transfer goes on. A run of more than 64 MiB first
+// are not 0) warns, saying so when its stored bytes fail their checksum
+// (-12), and the transfer goes on. A run of more than 64 MiB first
 // asks operation 21 for the section's size, and one that passes its end is
 // refused before anything is allocated. The file is never closed here.
 #include "commands/data/read_bounds.h"
@@ -44,7 +45,8 @@ void cfsReadData(mxArray *outputs[], int count, const mxArray *inputs[]) {
         const int16_t status = cfs::readData(handle, dataSection,
                                              data::advance(startOffset, int64_t{done} * size),
                                              piece * size, buffer + done * size);
-        if (status != 0) warn(data::kReadFailed);
+        if (status != 0)
+            warn(data::failedPieceWarning(handle, CFS_ORD_READ_DATA, status));
     });
     data::readColumn(outputs, *type, buffer, points);
 }

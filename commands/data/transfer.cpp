@@ -12,6 +12,7 @@
 
 #include "gateway/calls_under_way.h"
 #include "gateway/errors.h"
+#include "platform/cfs_library.h"
 
 namespace tolvexan::data {
 
@@ -163,6 +164,11 @@ mxArray *outputColumn(std::size_t n) {
 }
 
 }  // namespace
+
+const char *failedPieceWarning(int32_t handle, int ordinal, int16_t code) {
+    if (code == 0) code = cfs::lastFailure(handle, ordinal);
+    return code == -12 ? kReadDamaged : kReadFailed;
+}
 
 void refuseCount(const char *command, const char *name, const SampleType &type) {
     raiseError(std::string(command) + ": " + name + " must be from 1 to " +

@@ -12,6 +12,17 @@ namespace tolvexan::data {
 
 // The warning for each read piece that the library reports as failed.
 inline constexpr const char kReadFailed[] = "An error has occurred during reading the channel data!";
+// The warning for a piece whose stored bytes fail their checksum (-12): the
+// same words first, then why.
+inline constexpr const char kReadDamaged[] =
+    "An error has occurred during reading the channel data! Stored bytes fail their checksum "
+    "(-12): the file is damaged there.";
+
+// The warning for a failed piece of a read by operation `ordinal`: the
+// damaged-bytes one where the library's code says so. `code` is the
+// operation's own result where it returns one (22), else 0, and then the
+// library is asked (operation 110, where it has it).
+const char *failedPieceWarning(int32_t handle, int ordinal, int16_t code);
 
 // Raises the error for a run whose element count is below 1 or whose byte
 // total passes the signed 32-bit range: "<command>: <name> must be from 1

@@ -23,6 +23,8 @@ function text = cfs_code_text (code)
       text = 'a size, offset, count, type code or text was refused';
     case -11
       text = 'out of memory';
+    case -12
+      text = 'stored bytes fail their checksum: the file is damaged there';
     otherwise
       text = 'an unknown failure of the library';
   end

@@ -10,7 +10,7 @@
  *
  * Checks: a refused open answers -3, records it, and leaves the file byte
  * for byte and nothing beside it; an accepted one answers every read with
- * a value in range or a recorded -3 (or -4 once found damaged), never
+ * a value in range or a recorded -3 or -12 (or -4 once found damaged), never
  * writes outside the areas given, gives element counts and values that
  * agree with the section's bytes, and the file is still unchanged after
  * closing.
@@ -133,6 +133,7 @@ const TableInfo kTableInfo[] = {
      "(section_id, chan)"},
     {"var_desc", {"kind", "var_no", "description", "type", "units", "size"}, "(kind, var_no)"},
     {"var_value", {"owner", "var_no", "value"}, "(owner, var_no)"},
+    {"checksum", {"owner", "part", "sum"}, "(owner, part)"},
 };
 
 /* A value of any storage class for a changed column:

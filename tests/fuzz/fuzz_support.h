@@ -66,7 +66,9 @@ failed(const char *file, int line, const char *cond, const char *fmt, ...) {
 using Ops = cfsops::Table;
 
 inline bool exported(int ordinal) {
-    return ordinal >= CFS_ORD_MIN && ordinal <= CFS_ORD_MAX && ordinal != 7;
+    return (ordinal >= CFS_ORD_MIN && ordinal <= CFS_ORD_MAX && ordinal != 7) ||
+           (ordinal >= CFS_ORD_GET_SECTIONS && ordinal <= CFS_ORD_GET_SECTIONS_VAR) ||
+           ordinal == CFS_ORD_LAST_FAILURE || ordinal == CFS_ORD_FILE_CHECKS;
 }
 
 inline const Ops &ops() {
@@ -368,7 +370,8 @@ inline void readText(Reader &r, size_t field, Text *t) {
  * answers are in range and agree with each other: element counts and
  * values of operation 20 with the bytes of operation 22, texts terminated
  * within their areas, numbers that name nothing refused. Strict, every read
- * must succeed; otherwise a read may answer a recorded -3 (a damaged page),
+ * must succeed; otherwise a read may answer a recorded -3 (a damaged page)
+ * or -12 (bytes that fail their checksum),
  * and -4 once one did. Only a few of many channels and sections are read. */
 struct ReadBack {
     ReadBack(int16_t handle, bool strictReads) : h(handle), strict(strictReads) {}
@@ -384,7 +387,7 @@ struct ReadBack {
                        r, rec.handle, rec.operation, rec.error);
             return true;
         }
-        FUZZ_CHECK(r == -3 || (damageFound && r == -4),
+        FUZZ_CHECK(r == -3 || r == -12 || (damageFound && r == -4),
                    "ordinal %d on an opened file gave %d", ordinal, r);
         FUZZ_CHECK(rec.result == 1 && rec.handle == h && rec.operation == ordinal &&
                        rec.error == r,
@@ -556,7 +559,8 @@ struct ReadBack {
                 const Record rec = takeRecord();
                 if (r == 0) {
                     FUZZ_CHECK(rec.result == 1 && rec.handle == h && rec.operation == 20 &&
-                                   (rec.error == -3 || (damageFound && rec.error == -4)),
+                                   (rec.error == -3 || rec.error == -12 ||
+                                    (damageFound && rec.error == -4)),
                                "channel data stored nothing: (%d, %d, %d)", rec.handle,
                                rec.operation, rec.error);
                     damageFound = true;

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <thread>
@@ -522,7 +524,8 @@ std::string transcript(const std::string &path) {
     std::string t;
     bool damaged = false;
     auto note = [&](long r, const void *p, size_t n) {
-        damaged = damaged || r == -3;
+        /* Damage is found as broken pages (-3) or bytes that fail their sum (-12). */
+        damaged = damaged || r == -3 || r == -12;
         t += std::to_string(r) + ":" + std::string(static_cast<const char *>(p), r < 0 ? 0 : n) + ";";
         return r >= 0;
     };
@@ -543,10 +546,9 @@ std::string transcript(const std::string &path) {
             if (note(cfs().getDSChan(h, c, n, &d[0], &d[1], &sc[0], &sc[1], &sc[2], &sc[3]), d, sizeof d) &&
                 d[1] > 0) {
                 std::vector<char> buf(65536);
-                note(cfs().chanData(h, c, n, 0, std::min(d[1], 8192), buf.data(), 65536) == 0 &&
-                             takeError().error == -3
-                         ? -3
-                         : 0,
+                const int16_t stored = cfs().chanData(h, c, n, 0, std::min(d[1], 8192), buf.data(), 65536);
+                const int16_t error = stored == 0 ? takeError().error : 0;
+                note(error == -3 || error == -12 ? error : 0,
                      buf.data(), 16);
             }
         }
@@ -661,7 +663,7 @@ protected:
         }
         sqlite3_finalize(s);
         sqlite3_close(db);
-        ASSERT_EQ(roots_.size(), 7u);
+        ASSERT_EQ(roots_.size(), 9u);
         ASSERT_GT(firstOverflow_, 0);
     }
     std::string withPage(int page, char fill) const {
@@ -772,6 +774,14 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "UPDATE var_value SET value = x'0102030405' WHERE owner = 0 AND var_no = 1",
         "PRAGMA user_version = 1", /* a version whose pages are of another size */
         "PRAGMA user_version = 3",
+        "DROP TABLE identity",
+        "INSERT INTO identity VALUES(x'01')",
+        "DROP TABLE checksum",
+        "DELETE FROM checksum WHERE owner = 0",
+        "UPDATE checksum SET sum = 'text' WHERE owner = 0",
+        "UPDATE file SET block_size = 7",
+        "UPDATE channel SET other = 5 WHERE chan = 0",
+        "UPDATE var_value SET value = x'01020304' WHERE owner = 0 AND var_no = 1",
     };
     for (const char *sql : changes) {
         const std::string path = dir_.file("altered.cfs");
@@ -809,15 +819,16 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         expectRefusedOrFoundWhenRead(dir_, path, original, sql);
         std::remove(path.c_str());
     }
-    /* A change that keeps the file consistent, made the same way, opens. */
+    /* A change that keeps the file consistent, made the same way, is
+     * still a change the checksums find: a section's at its first use. */
     const std::string path = dir_.file("altered.cfs");
     spit(path, bytes_);
-    sqliteExec(path, "UPDATE file SET block_size = 7; UPDATE section SET flags = 3");
+    sqliteExec(path, "UPDATE section SET flags = 3 WHERE number = 2");
     int16_t h = cfs().open(path.c_str(), 1, 0);
     ASSERT_GE(h, 0);
     uint16_t flags = 0;
-    EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), 0);
-    EXPECT_EQ(flags, 3);
+    EXPECT_EQ(cfs().dsFlags(h, 1, 0, &flags), 0);
+    EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), -12);
     EXPECT_EQ(cfs().close(h), 0);
 }
 
@@ -841,6 +852,283 @@ TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
     EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
     EXPECT_EQ(cfs().close(h), 0);
     EXPECT_TRUE(slurp(path) == before);
+}
+
+/* Another process changes the name of a file while a handle writes or
+ * edits it: removes it (rm), or renames another file over it (mv). From
+ * then on no commit or close answers 0, the handle's own file (reached
+ * here through a second name made beforehand) keeps its last committed
+ * state, and the name holds what the other process left there, byte for
+ * byte, with no journal beside it. */
+enum class NameChange { kRemoved, kReplaced };
+
+std::vector<std::string> entriesBut(const TempDir &dir, const std::string &name) {
+    std::vector<std::string> e = dir.entries();
+    e.erase(std::remove(e.begin(), e.end(), name), e.end());
+    return e;
+}
+
+TEST(Name, ChangedUnderAHandleNoCommitOrCloseAnswers0) {
+    struct Point {
+        const char *what;
+        std::function<bool(int16_t)> work; /* before the name changes */
+        bool closeOnly;                    /* the next call is close */
+    };
+    const std::vector<unsigned char> big = distinctBytes(12 << 20, 11);
+    const Point points[] = {
+        {"before the transaction's first change", [](int16_t) { return true; }, false},
+        {"after a change", [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; }, false},
+        {"after changes beyond the cache, written into the file",
+         [&](int16_t h) { return writeAll(h, 0, 0, big) == 0 && cfs().insertDS(h, 0, 0) == 0; }, false},
+        {"after a change, then close", [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; },
+         true},
+    };
+    for (const bool editing : {false, true}) {
+        for (const NameChange change : {NameChange::kRemoved, NameChange::kReplaced}) {
+            for (const Point &p : points) {
+                SCOPED_TRACE(std::string(editing ? "edited, " : "written, ") +
+                             (change == NameChange::kRemoved ? "rm, " : "mv, ") + p.what);
+                TempDir dir;
+                const std::string path = dir.file("f.cfs"), kept = dir.file("kept.cfs"),
+                                  other = dir.file("other.cfs");
+                int16_t h = -1;
+                if (editing) {
+                    writeUnedited(path);
+                    h = cfs().open(path.c_str(), 1, 0);
+                } else {
+                    h = createBasic(path);
+                    ASSERT_TRUE(writeCommittedPart(h));
+                    ASSERT_EQ(cfs().commit(h), 0);
+                }
+                ASSERT_GE(h, 0);
+                ASSERT_TRUE(p.work(h));
+                ASSERT_EQ(link(path.c_str(), kept.c_str()), 0);
+                std::string otherBytes;
+                if (change == NameChange::kReplaced) {
+                    int16_t g = createBasic(other);
+                    ASSERT_GE(g, 0);
+                    ASSERT_EQ(cfs().setComment(g, "other"), 0);
+                    ASSERT_EQ(cfs().close(g), 0);
+                    otherBytes = slurp(other);
+                    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+                } else {
+                    ASSERT_EQ(unlink(path.c_str()), 0);
+                }
+                clearError();
+                if (p.closeOnly) {
+                    EXPECT_EQ(cfs().close(h), -4);
+                    EXPECT_RECORDED(h, CFS_ORD_CLOSE_FILE, -4);
+                } else {
+                    const int16_t first = cfs().setComment(h, "after");
+                    const int16_t commit = cfs().commit(h);
+                    EXPECT_EQ(commit, -4);
+                    if (first == 0) {
+                        EXPECT_RECORDED(h, CFS_ORD_COMMIT_FILE, -4);
+                    } else {
+                        EXPECT_EQ(first, -4);
+                        EXPECT_RECORDED(h, CFS_ORD_SET_COMMENT, -4);
+                    }
+                    EXPECT_EQ(cfs().commit(h), -4);
+                    EXPECT_EQ(cfs().close(h), -4);
+                }
+                if (change == NameChange::kReplaced) {
+                    EXPECT_TRUE(slurp(path) == otherBytes) << "the file now under the name changed";
+                    int16_t g = cfs().open(path.c_str(), 0, 0);
+                    ASSERT_GE(g, 0);
+                    char time[10], date[10], comment[74];
+                    EXPECT_EQ(cfs().genInfo(g, time, date, comment), 0);
+                    EXPECT_STREQ(comment, "other");
+                    EXPECT_EQ(cfs().close(g), 0);
+                } else {
+                    EXPECT_FALSE(exists(path));
+                }
+                EXPECT_EQ(entriesBut(dir, "f.cfs"), std::vector<std::string>{"kept.cfs"});
+                if (editing) {
+                    expectUnedited(kept);
+                } else {
+                    expectCommittedPart(kept);
+                }
+            }
+        }
+    }
+}
+
+/* The first record of a hot journal beside path: the page it holds. */
+uint32_t firstJournalRecord(const std::string &path) {
+    const std::string j = slurp(path + "-journal");
+    auto be32 = [&j](size_t at) {
+        return at + 4 <= j.size() ? (uint32_t{static_cast<unsigned char>(j[at])} << 24) |
+                                        (uint32_t{static_cast<unsigned char>(j[at + 1])} << 16) |
+                                        (uint32_t{static_cast<unsigned char>(j[at + 2])} << 8) |
+                                        static_cast<unsigned char>(j[at + 3])
+                                  : 0;
+    };
+    return be32(be32(20)); /* the header fills one sector, whose size it gives */
+}
+
+uint32_t changeCounter(const std::string &path) {
+    const std::string b = slurp(path).substr(24, 4);
+    return (uint32_t{static_cast<unsigned char>(b[0])} << 24) |
+           (uint32_t{static_cast<unsigned char>(b[1])} << 16) |
+           (uint32_t{static_cast<unsigned char>(b[2])} << 8) | static_cast<unsigned char>(b[3]);
+}
+
+/* A writer of f.cfs is killed with a hot journal; another file of this
+ * library with the same history, or a longer one, is renamed over the
+ * name. Its change counter is then the journal's, or one more, which a
+ * check of the counter alone takes for the journal's own file. The journal
+ * is never played into it: opening either way and creating over it answer
+ * -3, and the file and the journal stay byte for byte. */
+TEST(ForeignJournal, IsNeverPlayedWhateverTheCommitCounts) {
+    for (const int moreCommits : {0, 1, 3}) {
+        SCOPED_TRACE(std::to_string(moreCommits) + " commits more");
+        TempDir dir;
+        const std::string path = dir.file("f.cfs"), other = dir.file("g.cfs");
+        writeUnedited(path);
+        writeUnedited(other);
+        int16_t g = cfs().open(other.c_str(), 1, 0);
+        ASSERT_GE(g, 0);
+        for (int i = 0; i < moreCommits; ++i) {
+            ASSERT_EQ(cfs().setComment(g, ("other " + std::to_string(i)).c_str()), 0);
+            ASSERT_EQ(cfs().commit(g), 0);
+        }
+        ASSERT_EQ(cfs().close(g), 0);
+        runChild(
+            [&](int fd) {
+                int16_t h = cfs().open(path.c_str(), 1, 0);
+                if (h < 0 || !edit(h)) {
+                    return false;
+                }
+                const std::vector<unsigned char> junk = distinctBytes(12 << 20, 12);
+                if (writeAll(h, 0, 0, junk) != 0 || cfs().insertDS(h, 0, 0) != 0) {
+                    return false;
+                }
+                mark(fd);
+                return true;
+            },
+            -1);
+        ASSERT_TRUE(exists(path + "-journal"));
+        EXPECT_EQ(firstJournalRecord(path), 1u) << "the first page is not the journal's first record";
+        EXPECT_EQ(changeCounter(other), changeCounter(path) + static_cast<uint32_t>(moreCommits));
+        ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+        const std::string file = slurp(path), journal = slurp(path + "-journal");
+        for (int32_t enableWrite : {0, 1}) {
+            clearError();
+            EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3) << "enableWrite " << enableWrite;
+            EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+        }
+        EXPECT_EQ(createBasic(path), -3);
+        EXPECT_TRUE(slurp(path) == file) << "the other file changed";
+        EXPECT_TRUE(slurp(path + "-journal") == journal) << "the journal changed";
+        ASSERT_EQ(unlink((path + "-journal").c_str()), 0);
+        expectSections(path, {distinctBytes(kFirstBytes, 1), distinctBytes(kSecondBytes, 2)},
+                       moreCommits == 0 ? "committed" : ("other " + std::to_string(moreCommits - 1)).c_str());
+        EXPECT_TRUE(slurp(path) == file);
+    }
+}
+
+/* The module creates a file and at once sets file variable 0, its stamp.
+ * A writer killed after that, before any commit of its own, leaves the
+ * file with its stamp; what it did after the stamp is not committed. */
+TEST(Crash, KilledBeforeAnyCommitKeepsTheStamp) {
+    TempDir dir;
+    const std::string path = dir.file("s.cfs");
+    runChild(
+        [&](int fd) {
+            int16_t h = createBasic(path);
+            std::vector<char> value(CFS_VAR_VALUE_AREA, 0);
+            const int16_t stamp = 1600;
+            std::memcpy(value.data(), &stamp, sizeof stamp);
+            if (h < 0 || cfs().setVarVal(h, 0, 0, 0, value.data()) != 0 || !writeCommittedPart(h)) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    int16_t stamp = 0, channels, nf, nd, sections;
+    ASSERT_EQ(cfs().getVarVal(h, 0, 0, 0, &stamp), 0);
+    EXPECT_EQ(stamp, 1600);
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &sections), 0);
+    EXPECT_EQ(sections, 0);
+}
+
+/* A file of format version 1, written by an earlier version of the
+ * library: two sections of 1000 and 30 bytes, file variables 1600 and 7,
+ * the sections' variable 1 and 2. It opens, reads and edits as before, and
+ * stays a file of version 1. */
+const std::string kVersionOne = std::string(CFS_FIXTURES) + "/version1.cfs";
+
+std::vector<unsigned char> versionOneBytes(size_t n, unsigned seed) {
+    std::vector<unsigned char> v(n);
+    for (size_t i = 0; i < n; ++i) {
+        v[i] = static_cast<unsigned char>((i * 37 + seed * 11) & 0xff);
+    }
+    return v;
+}
+
+void expectVersionOne(const std::string &path, const char *comment, int sections) {
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    char time[10], date[10], comment_[74];
+    ASSERT_EQ(cfs().genInfo(h, time, date, comment_), 0);
+    EXPECT_STREQ(comment_, comment);
+    int16_t channels, nf, nd, count;
+    ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &count), 0);
+    EXPECT_EQ(count, sections);
+    EXPECT_EQ(readAll(h, 1), versionOneBytes(1000, 1));
+    EXPECT_EQ(readAll(h, 2), versionOneBytes(30, 2));
+    int16_t v16 = 0;
+    int32_t v32 = 0;
+    EXPECT_EQ(cfs().getVarVal(h, 0, 0, 0, &v16), 0);
+    EXPECT_EQ(v16, 1600);
+    EXPECT_EQ(cfs().getVarVal(h, 1, 0, 0, &v32), 0);
+    EXPECT_EQ(v32, 7);
+    EXPECT_EQ(cfs().getVarVal(h, 0, 1, 2, &v16), 0);
+    EXPECT_EQ(v16, 2);
+    EXPECT_EQ(slurp(path).substr(60, 4), std::string("\0\0\0\1", 4)) << "no longer version 1";
+}
+
+TEST(VersionOne, OpensReadsAndEditsAsBefore) {
+    TempDir dir;
+    const std::string path = dir.file("v1.cfs");
+    spit(path, slurp(kVersionOne));
+    ASSERT_GT(slurp(path).size(), 0u);
+    expectVersionOne(path, "version 1", 2);
+
+    int16_t h = cfs().open(path.c_str(), 1, 0);
+    ASSERT_GE(h, 0);
+    const std::vector<unsigned char> sweep = distinctBytes(5000, 3);
+    ASSERT_EQ(writeAll(h, 0, 0, sweep), 0);
+    ASSERT_EQ(cfs().appendDS(h, 0, 0), 0);
+    ASSERT_EQ(cfs().setComment(h, "edited"), 0);
+    ASSERT_EQ(cfs().close(h), 0);
+    expectVersionOne(path, "edited", 3);
+    h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(readAll(h, 3), sweep);
+    EXPECT_EQ(cfs().close(h), 0);
+
+    /* A writer of it killed with a hot journal: the journal is its own and
+     * is played back. */
+    runChild(
+        [&](int fd) {
+            int16_t e = cfs().open(path.c_str(), 1, 0);
+            if (e < 0 || cfs().setComment(e, "not committed") != 0 ||
+                writeAll(e, 0, 0, distinctBytes(12 << 20, 4)) != 0 || cfs().insertDS(e, 1, 0) != 0) {
+                return false;
+            }
+            mark(fd);
+            return true;
+        },
+        -1);
+    ASSERT_TRUE(exists(path + "-journal"));
+    expectVersionOne(path, "edited", 3);
+    EXPECT_FALSE(exists(path + "-journal"));
 }
 
 } // namespace

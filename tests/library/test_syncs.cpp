@@ -5,7 +5,10 @@
  * closes it, and each step must order them so that the file is whole and
  * holds what was reported saved, whichever write the disk kept last.
  */
+#include <dlfcn.h>
+#include <errno.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <new>
@@ -15,6 +18,42 @@
 #include "cfs_test_support.h"
 
 using namespace cfstest;
+
+/* fsync(2) and fdatasync(2), for the library and for SQLite under it, while
+ * a test says so: counted, each noted with what it synced and whether the
+ * journal was there at that moment, and the n-th made to fail. The test
+ * program exports them, which the dynamic linker then binds in both. */
+namespace {
+struct SyncSeen {
+    bool directory;
+    bool journalThere;
+};
+struct SyncFaults {
+    bool armed = false;
+    int failAt = 0; /* 0: none fails */
+    std::string journal;
+    std::vector<SyncSeen> seen;
+};
+SyncFaults syncFaults;
+
+int hookedSync(int fd, const char *name) {
+    using Fn = int (*)(int);
+    Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    if (syncFaults.armed) {
+        struct stat st;
+        const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        syncFaults.seen.push_back({directory, access(syncFaults.journal.c_str(), F_OK) == 0});
+        if (static_cast<int>(syncFaults.seen.size()) == syncFaults.failAt) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+} // namespace
+
+extern "C" int fsync(int fd) { return hookedSync(fd, "fsync"); }
+extern "C" int fdatasync(int fd) { return hookedSync(fd, "fdatasync"); }
 
 namespace {
 
@@ -245,6 +284,115 @@ TEST(Syncs, CreationCommitAndCloseReachTheDiskInAnOrderThatSurvivesPowerLoss) {
     recording.take();
     ASSERT_EQ(closer.close(), 0);
     expectDurableCommit(recording.take(), "close");
+}
+
+/* What a reader finds: the comment and the number of sections. */
+std::pair<std::string, int> seenIn(const std::string &path) {
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    if (h < 0) {
+        return {"open gave " + std::to_string(h), -1};
+    }
+    char time[10], date[10], comment[74];
+    int16_t channels, nf, nd, sections;
+    std::pair<std::string, int> s{cfs().genInfo(h, time, date, comment) == 0 ? comment : "?",
+                                  cfs().fileInfo(h, &channels, &nf, &nd, &sections) == 0 ? sections : -1};
+    cfs().close(h);
+    return s;
+}
+
+/* A file with one committed section and the comment "committed", and a
+ * change since: a section of 3 MiB appended, the comment "new". */
+int16_t fileWithAChange(const std::string &path) {
+    int16_t h = createBasic(path);
+    if (h < 0 || writeAll(h, 0, 0, pattern(3000, 1)) != 0 || cfs().insertDS(h, 0, 0) != 0 ||
+        cfs().setComment(h, "committed") != 0 || cfs().commit(h) != 0 ||
+        writeAll(h, 0, 0, pattern(3 << 20, 2)) != 0 || cfs().appendDS(h, 0, 0) != 0 ||
+        cfs().setComment(h, "new") != 0) {
+        return -1;
+    }
+    return h;
+}
+
+/* Each sync a commit makes fails in turn. Until the journal is deleted
+ * (the commit's point of no return) a failed sync of the journal or of the
+ * file fails the commit: -4, and the file as committed before. Once the
+ * journal is gone the commit took place, and a failed sync of the
+ * directory does not undo it: 0, and the new state. SQLite also syncs the
+ * directory when it first syncs a new journal, and does not report a
+ * failure of that sync; the library synced that directory entry already at
+ * the transaction's first change (below), so the commit goes on: 0. */
+TEST(Syncs, AFailedSyncFailsTheCommitBeforeItsPointOfNoReturnAndNeverAfter) {
+    std::vector<SyncSeen> all;
+    {
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        const int16_t h = fileWithAChange(path);
+        ASSERT_GE(h, 0);
+        syncFaults = SyncFaults{true, 0, path + "-journal", {}};
+        ASSERT_EQ(cfs().commit(h), 0);
+        all = syncFaults.seen;
+        syncFaults = SyncFaults();
+        ASSERT_EQ(cfs().close(h), 0);
+    }
+    int before = 0;
+    for (const SyncSeen &s : all) {
+        before += s.journalThere && !s.directory ? 1 : 0;
+    }
+    EXPECT_GE(before, 3) << "the journal twice and the file once";
+    EXPECT_TRUE(!all.empty() && all.back().directory && !all.back().journalThere)
+        << "the directory is synced after the journal's deletion";
+
+    for (size_t k = 1; k <= all.size(); ++k) {
+        const SyncSeen s = all[k - 1];
+        SCOPED_TRACE("sync " + std::to_string(k) + " of " + std::to_string(all.size()) +
+                     (s.directory ? ", the directory" : ", a file") +
+                     (s.journalThere ? ", journal there" : ", journal gone"));
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        const int16_t h = fileWithAChange(path);
+        ASSERT_GE(h, 0);
+        clearError();
+        syncFaults = SyncFaults{true, static_cast<int>(k), path + "-journal", {}};
+        const int16_t r = cfs().commit(h);
+        const bool failed = syncFaults.seen.size() >= k;
+        syncFaults = SyncFaults();
+        EXPECT_TRUE(failed);
+        if (s.directory || !s.journalThere) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(takeError().result, 0);
+            EXPECT_EQ(cfs().close(h), 0);
+            EXPECT_EQ(seenIn(path), (std::pair<std::string, int>{"new", 2}));
+        } else {
+            EXPECT_EQ(r, -4);
+            EXPECT_RECORDED(h, CFS_ORD_COMMIT_FILE, -4);
+            EXPECT_EQ(cfs().close(h), -4);
+            EXPECT_EQ(seenIn(path), (std::pair<std::string, int>{"committed", 1}));
+        }
+    }
+}
+
+/* The first change of a transaction makes the journal and syncs its
+ * directory. When that sync fails the change answers -4, nothing accepted
+ * is lost, and the handle goes on. */
+TEST(Syncs, AFailedSyncOfANewJournalsDirectoryFailsTheChange) {
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    const int16_t h = createBasic(path);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    ASSERT_EQ(cfs().commit(h), 0);
+    clearError();
+    syncFaults = SyncFaults{true, 1, path + "-journal", {}};
+    EXPECT_EQ(cfs().setComment(h, "lost"), -4);
+    const std::vector<SyncSeen> seen = syncFaults.seen;
+    syncFaults = SyncFaults();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen[0].directory && seen[0].journalThere) << "the first sync is not the new journal's directory";
+    EXPECT_RECORDED(h, CFS_ORD_SET_COMMENT, -4);
+    EXPECT_EQ(cfs().setComment(h, "kept"), 0);
+    EXPECT_EQ(cfs().commit(h), 0);
+    EXPECT_EQ(closer.close(), 0);
+    EXPECT_EQ(seenIn(path), (std::pair<std::string, int>{"kept", 0}));
 }
 
 }  // namespace

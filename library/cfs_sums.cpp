@@ -1,0 +1,496 @@
+/*
+ * The checksums of an open file: checking them when descriptions and rows
+ * are first used, and keeping them with what changes, in the same
+ * transaction. The layouts and the hash are in cfs_checksum.cpp.
+ */
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/cfs_checksum.h"
+#include "library/cfs_file.h"
+#include "library/cfs_util.h"
+
+namespace tolvexan::cfslib {
+
+namespace {
+
+enum SumQ {
+    kSqSums,
+    kSqSection,
+    kSqChannels,
+    kSqValues,
+    kSqPut,
+    kSqDelete,
+};
+
+const char *const kSumSql[] = {
+    "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part",
+    /* By number too, the key of version 2's table (and id that of version 1's). */
+    "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2",
+    ("SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
+     "FROM section_channel WHERE section_id = ?1 ORDER BY chan"),
+    "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no",
+    "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)",
+    "DELETE FROM checksum WHERE owner = ?1",
+};
+
+int64_t rowLength(int64_t size, int64_t index) {
+    return std::min(kChunkBytes, size - index * kChunkBytes);
+}
+
+} // namespace
+
+sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
+    sqlite3_stmt *&s = sumStmts_[static_cast<size_t>(q)];
+    if (s == nullptr) {
+        *rc = sqlite3_prepare_v3(db_, kSumSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (*rc != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            return nullptr;
+        }
+    }
+    /* Like every change, a write of sums touches the first page first, so
+     * that the page is the journal's first record. */
+    if (!sqlite3_stmt_readonly(s) && (*rc = touchFirstPage()) != SQLITE_OK) {
+        return nullptr;
+    }
+    *rc = SQLITE_OK;
+    return s;
+}
+
+void CfsFile::finalizeSumStmts() {
+    for (sqlite3_stmt *&s : sumStmts_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+}
+
+void CfsFile::resetSums() {
+    fileDirty_ = false;
+    dirtySections_.clear();
+    dirtyRows_.clear();
+    sums_.clear();
+    rowBufChunk_ = -1;
+    if (!running_) {
+        running_.reset(new checksum::RunningSums(kChunkBytes));
+    }
+    running_->reset();
+    if (hasStaged_ && !stagedUnbegun_ && staged_.size > 0) {
+        /* Bytes written before the state was loaded: summed when placed. */
+        running_->wrote(1, 1, nullptr);
+    }
+}
+
+int16_t CfsFile::checkFileSums() {
+    resetSums();
+    Stmt s;
+    bool exists = false;
+    if (!checksum::tableExists(db_, &exists) || (version_ >= 2 && !exists)) {
+        return kErrNotOurs;
+    }
+    sumTable_ = exists;
+    if (!sumTable_) {
+        return kOk;
+    }
+    /* The sums themselves are integers, one per owner and part. */
+    if (s.prepare(db_, "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
+                       "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
+            SQLITE_OK ||
+        sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0) {
+        return kErrNotOurs;
+    }
+    if (s.prepare(db_, "SELECT sum FROM checksum WHERE owner = 0 AND part = -1") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    const int rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) {
+        /* A file of version 1 whose edit made the table has the sum from
+         * that edit's commit on; every file of version 2 has it. */
+        return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+    }
+    const uint64_t stored = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
+    uint64_t sum = 0;
+    const int frc = checksum::fileSum(db_, &sum);
+    if (frc != SQLITE_OK) {
+        return codeFor(frc);
+    }
+    return sum == stored ? kOk : kErrNotOurs;
+}
+
+int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
+    checksum::Layout layout;
+    int rc = SQLITE_OK;
+    for (int q : {kSqSection, kSqChannels, kSqValues}) {
+        sqlite3_stmt *s = sumStmt(q, &rc);
+        if (s == nullptr) {
+            return rc;
+        }
+        sqlite3_bind_int64(s, 1, owner);
+        if (q == kSqSection) {
+            sqlite3_bind_int(s, 2, number);
+        }
+        rc = checksum::addRows(s, &layout);
+        sqlite3_clear_bindings(s);
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+        layout.add(-2);
+    }
+    sqlite3_stmt *put = sumStmt(kSqPut, &rc);
+    if (put == nullptr) {
+        return rc;
+    }
+    Reset reset(put);
+    sqlite3_bind_int64(put, 1, owner);
+    sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+    sqlite3_bind_int64(put, 3, static_cast<int64_t>(layout.sum()));
+    rc = sqlite3_step(put);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int16_t CfsFile::sectionChecked(const SectionRec &sec) {
+    if (&sec == &staged_ || !sumTable_) {
+        return kOk;
+    }
+    auto found = sums_.find(sec.id);
+    if (found != sums_.end()) {
+        return found->second.damaged ? kErrChecksum : kOk;
+    }
+    SectionSums entry;
+    int rc;
+    sqlite3_stmt *s = sumStmt(kSqSums, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    bool haveDescriptions = false;
+    uint64_t descriptions = 0;
+    {
+        Reset reset(s);
+        sqlite3_bind_int64(s, 1, sec.id);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const int64_t part = sqlite3_column_int64(s, 0);
+            const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
+            if (part == checksum::kDescriptions) {
+                haveDescriptions = true;
+                descriptions = sum;
+            } else if (part == static_cast<int64_t>(entry.rows.size())) {
+                entry.rows.push_back(sum);
+            } else {
+                entry.damaged = true;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return readFailure(rc);
+        }
+    }
+    const bool pending = dirtySections_.count(sec.id) != 0;
+    entry.checked = haveDescriptions || !entry.rows.empty() || version_ >= 2;
+    if (entry.checked && !entry.damaged) {
+        entry.damaged = static_cast<int64_t>(entry.rows.size()) != chunkCount(sec.size) ||
+                        (!haveDescriptions && !pending);
+    }
+    if (entry.checked && !entry.damaged && haveDescriptions && !pending) {
+        checksum::Layout layout;
+        for (int q : {kSqSection, kSqChannels, kSqValues}) {
+            sqlite3_stmt *d = sumStmt(q, &rc);
+            if (d == nullptr) {
+                return readFailure(rc);
+            }
+            sqlite3_bind_int64(d, 1, sec.id);
+            if (q == kSqSection) {
+                sqlite3_bind_int(d, 2, numberOf(sec));
+            }
+            rc = checksum::addRows(d, &layout);
+            sqlite3_clear_bindings(d);
+            if (rc != SQLITE_OK) {
+                return readFailure(rc);
+            }
+            layout.add(-2);
+        }
+        entry.damaged = layout.sum() != descriptions;
+    }
+    entry.verified.assign(entry.rows.size(), 0);
+    const bool damaged = entry.damaged;
+    sums_.emplace(sec.id, std::move(entry));
+    return damaged ? kErrChecksum : kOk;
+}
+
+int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,
+                             unsigned char *dst, bool *served) {
+    *served = false;
+    /* For measuring only: TOLVEXAN_UNCHECKED_READS=1 skips the checks of
+     * reads, to compare their cost with and without. */
+    static const bool unchecked = std::getenv("TOLVEXAN_UNCHECKED_READS") != nullptr;
+    if (unchecked || &sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
+        return kOk;
+    }
+    if (const int16_t r = sectionChecked(sec); r != kOk) {
+        return r;
+    }
+    SectionSums &e = sums_[sec.id];
+    if (!e.checked || index >= static_cast<int64_t>(e.rows.size())) {
+        return kOk;
+    }
+    const int64_t chunkId = sec.id * kChunksPerSection + index;
+    const int64_t length = rowLength(sec.size, index);
+    if (e.verified[static_cast<size_t>(index)] != 0) {
+        if (rowBufChunk_ == chunkId) {
+            std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));
+            *served = true;
+        }
+        return kOk;
+    }
+    /* A read of the whole row sums the caller's bytes; a piece reads the
+     * row into the buffer, which then serves the row's next pieces. */
+    const bool whole = within == 0 && take == length;
+    unsigned char *into = dst;
+    if (!whole) {
+        if (rowBuf_.size() < static_cast<size_t>(kChunkBytes)) {
+            rowBuf_.resize(static_cast<size_t>(kChunkBytes));
+        }
+        rowBufChunk_ = -1;
+        into = rowBuf_.data();
+    }
+    int rc = seekChunk(chunkId);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_blob_read(blob_, into, static_cast<int>(length), 0);
+    }
+    if (rc != SQLITE_OK) {
+        return readFailure(rc);
+    }
+    if (checksum::of(into, static_cast<size_t>(length)) != e.rows[static_cast<size_t>(index)]) {
+        if (whole) {
+            std::memset(dst, 0, static_cast<size_t>(take));
+        }
+        return kErrChecksum;
+    }
+    e.verified[static_cast<size_t>(index)] = 1;
+    if (!whole) {
+        rowBufChunk_ = chunkId;
+        std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));
+    }
+    *served = true;
+    return kOk;
+}
+
+void CfsFile::wroteBytes(const SectionRec &sec, int64_t offset, int64_t bytes,
+                         const unsigned char *src) {
+    if (&sec == &staged_) {
+        running_->wrote(offset, bytes, src);
+        return;
+    }
+    /* An edit changed a placed section's bytes: its rows are summed again
+     * before the commit, and read unchecked until then. */
+    dirtyRows_.insert(sec.id);
+    changedSection(sec.id);
+}
+
+void CfsFile::changedSection(int64_t id) {
+    if (staged_.id != id) {
+        dirtySections_.insert(id);
+        sums_.erase(id);
+        rowBufChunk_ = -1;
+    }
+}
+
+int CfsFile::ensureSumTable() {
+    if (sumTable_) {
+        return SQLITE_OK;
+    }
+    /* A file of version 1 gets the table with its first edit; the
+     * sections that edit changes, and those it adds, get their sums. */
+    int rc = touchFirstPage();
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db_, checksum::kTableSql, nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sumTable_ = true;
+        fileDirty_ = true;
+    }
+    return rc;
+}
+
+int CfsFile::sumRows(int64_t id, int64_t size) {
+    int rc;
+    sqlite3_stmt *put = sumStmt(kSqPut, &rc);
+    if (put == nullptr) {
+        return rc;
+    }
+    if (rowBuf_.size() < static_cast<size_t>(kChunkBytes)) {
+        rowBuf_.resize(static_cast<size_t>(kChunkBytes));
+    }
+    rowBufChunk_ = -1;
+    for (int64_t i = 0; i < chunkCount(size); ++i) {
+        const int64_t length = rowLength(size, i);
+        rc = seekChunk(id * kChunksPerSection + i);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_blob_read(blob_, rowBuf_.data(), static_cast<int>(length), 0);
+        }
+        if (rc == SQLITE_OK) {
+            Reset reset(put);
+            sqlite3_bind_int64(put, 1, id);
+            sqlite3_bind_int64(put, 2, i);
+            sqlite3_bind_int64(put, 3,
+                               static_cast<int64_t>(checksum::of(rowBuf_.data(),
+                                                                 static_cast<size_t>(length))));
+            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        }
+        if (rc != SQLITE_OK) {
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+int CfsFile::sumPlaced(int64_t id, int64_t size) {
+    int rc = ensureSumTable();
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    std::vector<uint64_t> rows;
+    if (!running_->finish(size, &rows)) {
+        rc = sumRows(id, size);
+    } else {
+        sqlite3_stmt *put = sumStmt(kSqPut, &rc);
+        for (size_t i = 0; put != nullptr && rc == SQLITE_OK && i < rows.size(); ++i) {
+            Reset reset(put);
+            sqlite3_bind_int64(put, 1, id);
+            sqlite3_bind_int64(put, 2, static_cast<int64_t>(i));
+            sqlite3_bind_int64(put, 3, static_cast<int64_t>(rows[i]));
+            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        }
+    }
+    running_->reset();
+    if (rc == SQLITE_OK) {
+        dirtySections_.insert(id);
+        fileDirty_ = true; /* the count of sections is in the file's sum */
+    }
+    return rc;
+}
+
+int CfsFile::forgetSums(int64_t id) {
+    if (id != staged_.id) {
+        fileDirty_ = true; /* a removal changes the count of sections */
+    }
+    dirtySections_.erase(id);
+    dirtyRows_.erase(id);
+    sums_.erase(id);
+    rowBufChunk_ = -1;
+    if (id == staged_.id && running_) {
+        running_->reset();
+    }
+    if (!sumTable_) {
+        return SQLITE_OK;
+    }
+    int rc;
+    sqlite3_stmt *s = sumStmt(kSqDelete, &rc);
+    if (s == nullptr) {
+        return rc;
+    }
+    Reset reset(s);
+    sqlite3_bind_int64(s, 1, id);
+    rc = sqlite3_step(s);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int16_t CfsFile::flushSums() {
+    if (!fileDirty_ && dirtySections_.empty()) {
+        return kOk;
+    }
+    int rc = ensureSumTable();
+    std::vector<int64_t> ids(dirtySections_.begin(), dirtySections_.end());
+    /* Rows read back hold a blob handle, which a commit must not meet. */
+    struct DropAfter {
+        CfsFile *f;
+        ~DropAfter() { f->dropBlob(); }
+    } dropAfter{this};
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; rc == SQLITE_OK && i < ids.size(); ++i) {
+        const int64_t id = ids[i];
+        const auto placed = std::find_if(sections_.begin(), sections_.end(),
+                                         [id](const SectionRec &s) { return s.id == id; });
+        if (placed == sections_.end()) {
+            continue; /* removed since */
+        }
+        rc = sumDescriptions(id, static_cast<int32_t>(placed - sections_.begin()) + 1);
+        if (rc == SQLITE_OK && dirtyRows_.count(id) != 0) {
+            rc = sumRows(id, placed->size);
+        } else if (rc == SQLITE_OK && placed->size > 0) {
+            /* A section of version 1 that an edit changed gets the sums of
+             * its rows too; one placed by this library has them already. */
+            int sumsRc;
+            sqlite3_stmt *s = sumStmt(kSqSums, &sumsRc);
+            if (s == nullptr) {
+                rc = sumsRc;
+            } else {
+                bool any;
+                {
+                    Reset reset(s);
+                    sqlite3_bind_int64(s, 1, id);
+                    any = false;
+                    while ((sumsRc = sqlite3_step(s)) == SQLITE_ROW) {
+                        any = any || sqlite3_column_int64(s, 0) >= 0;
+                    }
+                    rc = sumsRc == SQLITE_DONE ? SQLITE_OK : sumsRc;
+                }
+                if (rc == SQLITE_OK && !any) {
+                    rc = sumRows(id, placed->size);
+                }
+            }
+        }
+    }
+    if (rc == SQLITE_OK && fileDirty_) {
+        uint64_t sum = 0;
+        rc = checksum::fileSum(db_, &sum);
+        sqlite3_stmt *put = rc == SQLITE_OK ? sumStmt(kSqPut, &rc) : nullptr;
+        if (put != nullptr) {
+            Reset reset(put);
+            sqlite3_bind_int64(put, 1, 0);
+            sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+            sqlite3_bind_int64(put, 3, static_cast<int64_t>(sum));
+            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        return storageFailure(rc);
+    }
+    fileDirty_ = false;
+    for (int64_t id : ids) {
+        sums_.erase(id);
+    }
+    dirtySections_.clear();
+    dirtyRows_.clear();
+    rowBufChunk_ = -1;
+    return kOk;
+}
+
+int16_t CfsFile::checks(int32_t *version, int32_t *checksums) {
+    if (version == nullptr || checksums == nullptr) {
+        return kErrBadArgument;
+    }
+    *version = version_;
+    if (!sumTable_) {
+        *checksums = 0;
+        return kOk;
+    }
+    if (version_ >= 2) {
+        *checksums = 1;
+        return kOk;
+    }
+    /* Version 1 with the table: every placed section summed, or some. */
+    for (const SectionRec &s : sections_) {
+        if (const int16_t r = sectionChecked(s); r != kOk && r != kErrChecksum) {
+            return r;
+        }
+        if (!sums_[s.id].checked) {
+            *checksums = 2;
+            return kOk;
+        }
+    }
+    *checksums = 1;
+    return kOk;
+}
+
+} // namespace tolvexan::cfslib
