@@ -1,0 +1,204 @@
+// cfs_native('describe', file, h) and cfs_native('sections', file, h, ...):
+// everything in a file but its samples, as the commands give it.
+//
+//   [counts, gen, chans, fileVars, sectionVars] = cfs_native('describe', file, h)
+// counts: [channels fileVars dsVars sections] (operation 15); gen: {time,
+// date, comment} (14); chans: a 7 x channels cell, one column per channel
+// as cfsGetFileChan gives it (18); fileVars: 5 x fileVars {description;
+// units; type; size; value}, file variable 0 (the writer's stamp) first
+// (16, 17); sectionVars: 4 x dsVars {description; units; type; size}.
+//
+//   [sections, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
+// The data sections `numbers` (from 1) as cfsinfo describes them: a 1 x n
+// struct with number, flags, flagNumbers, bytes, vars (the values of the
+// section variables of `types` and `sizes`) and channels (the fields of
+// channels `chans`, from 0: points, yScale, yOffset, xScale, xOffset,
+// startOffset); table holds the channels' fields as matrices (a row per
+// channel, a column per section): points, yScale, yOffset, xScale,
+// xOffset. code: the first error result of an operation that gives one
+// (0 when none did).
+#include <algorithm>
+#include <vector>
+
+#include "commands/variables/var_values.h"
+#include "gateway/arguments.h"
+#include "native/native.h"
+#include "native/section_table.h"
+#include "platform/cfs_library.h"
+
+namespace tolvexan::native {
+
+namespace {
+
+// A variable's value read by the type and size that the file describes it
+// with (a text cut to its size); [] for a type that holds no value.
+mxArray *fileValue(int32_t handle, int32_t varNo, int16_t type, int16_t size) {
+    if (type < 2 || type > 7) return mxCreateDoubleMatrix(0, 0, mxREAL);
+    std::vector<char> area(CFS_VAR_VALUE_AREA + 1, '\0');
+    cfs::getVarVal(handle, varNo, 0, 0, area.data());
+    mxArray *value[1] = {nullptr};
+    vars::valueOut(value, 0, area.data(), type, type == 7, size < 0 ? 0 : size);
+    return value[0];
+}
+
+mxArray *scalar(double v) { return mxCreateDoubleScalar(v); }
+mxArray *text(const char *t) {
+    mxArray *out[1] = {nullptr};
+    setText(out, 0, t);
+    return out[0];
+}
+
+}  // namespace
+
+void describe(const Args &in, int, mxArray *outputs[]) {
+    const int32_t h = static_cast<int32_t>(in.integer(2, "h", INT32_MIN, INT32_MAX));
+    int16_t nch = 0, nfv = 0, ndv = 0, nsec = 0;
+    cfs::getFileInfo(h, &nch, &nfv, &ndv, &nsec);
+    mxArray *counts = mxCreateDoubleMatrix(1, 4, mxREAL);
+    double *c = mxGetPr(counts);
+    c[0] = nch;
+    c[1] = nfv;
+    c[2] = ndv;
+    c[3] = nsec;
+
+    char time[CFS_GENINFO_TIME_LEN] = {}, date[CFS_GENINFO_DATE_LEN] = {},
+         comment[CFS_GENINFO_COMMENT_LEN] = {};
+    cfs::getGenInfo(h, time, date, comment);
+    mxArray *gen = mxCreateCellMatrix(1, 3);
+    mxSetCell(gen, 0, text(time));
+    mxSetCell(gen, 1, text(date));
+    mxSetCell(gen, 2, text(comment));
+
+    const int channels = std::max<int>(nch, 0);
+    mxArray *chans = mxCreateCellMatrix(7, channels);
+    for (int k = 0; k < channels; ++k) {
+        char name[CFS_CHAN_NAME_LEN] = {}, yUnits[CFS_CHAN_UNITS_LEN] = {},
+             xUnits[CFS_CHAN_UNITS_LEN] = {};
+        // The library writes a byte field into the first byte of its area.
+        int8_t dataType[2] = {}, dataKind[2] = {};
+        int16_t spacing = 0, other = 0;
+        cfs::getFileChan(h, k, name, yUnits, xUnits, dataType, dataKind, &spacing, &other);
+        const std::size_t at = static_cast<std::size_t>(k) * 7;
+        mxSetCell(chans, at, text(name));
+        mxSetCell(chans, at + 1, text(yUnits));
+        mxSetCell(chans, at + 2, text(xUnits));
+        mxSetCell(chans, at + 3, scalar(dataType[0]));
+        mxSetCell(chans, at + 4, scalar(dataKind[0]));
+        mxSetCell(chans, at + 5, scalar(spacing));
+        mxSetCell(chans, at + 6, scalar(other));
+    }
+
+    const auto descriptions = [&](int count, int32_t kind, int rows) {
+        mxArray *cells = mxCreateCellMatrix(rows, std::max(count, 0));
+        for (int v = 0; v < count; ++v) {
+            int16_t size = 0;
+            uint8_t type[2] = {};
+            char units[CFS_VARDESC_UNITS_LEN] = {}, description[CFS_VARDESC_DESC_LEN] = {};
+            cfs::getVarDesc(h, v, kind, &size, type, units, description);
+            const std::size_t at = static_cast<std::size_t>(v) * rows;
+            const int16_t code = static_cast<int8_t>(type[0]);
+            mxSetCell(cells, at, text(description));
+            mxSetCell(cells, at + 1, text(units));
+            mxSetCell(cells, at + 2, scalar(code));
+            mxSetCell(cells, at + 3, scalar(size));
+            if (rows == 5) mxSetCell(cells, at + 4, fileValue(h, v, code, size));
+        }
+        return cells;
+    };
+    outputs[0] = counts;
+    outputs[1] = gen;
+    outputs[2] = chans;
+    outputs[3] = descriptions(nfv, 0, 5);
+    outputs[4] = descriptions(ndv, 1, 4);
+}
+
+void sections(const Args &in, int, mxArray *outputs[]) {
+    const int32_t h = static_cast<int32_t>(in.integer(2, "h", INT32_MIN, INT32_MAX));
+    std::size_t ns = 0, nk = 0, nv = 0, nsizes = 0;
+    const double *numbersIn = in.row(3, "numbers", &ns);
+    const double *chansIn = in.row(4, "chans", &nk);
+    const double *typesIn = in.row(5, "types", &nv);
+    const double *sizesIn = in.row(6, "sizes", &nsizes);
+    if (nsizes != nv) in.refuse("sizes", "a row as long as types");
+    std::vector<int32_t> numbers(ns);
+    for (std::size_t i = 0; i < ns; ++i)
+        numbers[i] = static_cast<int32_t>(in.element(numbersIn, i, "numbers", 1, INT32_MAX));
+
+    int16_t code = 0;
+    const auto keep = [&](int16_t r) {
+        if (code == 0 && r < 0) code = r;
+    };
+    std::vector<double> flags(ns), bytes(ns);
+    keep(sectionsFlagsSizes(h, numbers, flags.data(), bytes.data()));
+
+    // Values by the type and size that the file describes each variable
+    // with; none (an empty cell) for a type that holds no value.
+    mxArray *values = mxCreateCellMatrix(nv, ns);
+    for (std::size_t v = 0; v < nv; ++v) {
+        const int16_t type = static_cast<int16_t>(in.element(typesIn, v, "types", INT16_MIN, INT16_MAX));
+        const int16_t size = static_cast<int16_t>(in.element(sizesIn, v, "sizes", INT16_MIN, INT16_MAX));
+        keep(sectionsVariable(h, static_cast<int32_t>(v), type, size, numbers, values, nv, v));
+    }
+    for (std::size_t i = 0; i < nv * ns; ++i)
+        if (!mxGetCell(values, i)) mxSetCell(values, i, mxCreateDoubleMatrix(0, 0, mxREAL));
+
+    const char *tableFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset"};
+    mxArray *table = mxCreateStructMatrix(1, 1, 5, tableFields);
+    double *field[6];
+    for (int f = 0; f < 5; ++f) {
+        mxArray *m = mxCreateDoubleMatrix(nk, ns, mxREAL);
+        field[f] = mxGetPr(m);
+        mxSetFieldByNumber(table, 0, f, m);
+    }
+    std::vector<double> starts(nk * ns);
+    for (std::size_t k = 0; k < nk; ++k) {
+        const int32_t channel = static_cast<int32_t>(in.element(chansIn, k, "chans", 0, INT32_MAX));
+        ChannelFields out{starts.data() + k, field[0] + k, field[1] + k, field[2] + k,
+                          field[3] + k,      field[4] + k, nk};
+        keep(sectionsChannel(h, channel, numbers, out));
+    }
+
+    const char *sectionFields[] = {"number", "flags", "flagNumbers", "bytes", "vars", "channels"};
+    const char *channelFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset", "startOffset"};
+    mxArray *secs = mxCreateStructMatrix(1, ns, 6, sectionFields);
+    // Flag numbers once for each different flag word.
+    std::vector<mxArray *> lists(65536, nullptr);
+    for (std::size_t i = 0; i < ns; ++i) {
+        mxSetFieldByNumber(secs, i, 0, mxCreateDoubleScalar(numbers[i]));
+        mxSetFieldByNumber(secs, i, 1, mxCreateDoubleScalar(flags[i]));
+        const uint16_t word = static_cast<uint16_t>(flags[i]);
+        if (!lists[word]) {
+            int n = 0;
+            for (int b = 0; b < 16; ++b) n += (word >> b) & 1;
+            mxArray *list = mxCreateDoubleMatrix(1, n, mxREAL);
+            double *p = mxGetPr(list);
+            for (int b = 0, j = 0; b < 16; ++b)
+                if ((word >> b) & 1) p[j++] = b;
+            lists[word] = list;
+            mxSetFieldByNumber(secs, i, 2, list);
+        } else {
+            mxSetFieldByNumber(secs, i, 2, mxDuplicateArray(lists[word]));
+        }
+        mxSetFieldByNumber(secs, i, 3, mxCreateDoubleScalar(bytes[i]));
+        mxArray *vars = mxCreateCellMatrix(1, nv);
+        for (std::size_t v = 0; v < nv; ++v) {
+            // Moved, not copied: the value leaves the cell it came from.
+            mxSetCell(vars, v, mxGetCell(values, i * nv + v));
+            mxSetCell(values, i * nv + v, nullptr);
+        }
+        mxSetFieldByNumber(secs, i, 4, vars);
+        mxArray *chan = mxCreateStructMatrix(1, nk, 6, channelFields);
+        for (std::size_t k = 0; k < nk; ++k) {
+            const std::size_t j = i * nk + k;
+            for (int f = 0; f < 5; ++f) mxSetFieldByNumber(chan, k, f, mxCreateDoubleScalar(field[f][j]));
+            mxSetFieldByNumber(chan, k, 5, mxCreateDoubleScalar(starts[j]));
+        }
+        mxSetFieldByNumber(secs, i, 5, chan);
+    }
+    mxDestroyArray(values);
+    outputs[0] = secs;
+    outputs[1] = table;
+    outputs[2] = mxCreateDoubleScalar(code);
+}
+
+}  // namespace tolvexan::native
