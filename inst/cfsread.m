@@ -94,8 +94,8 @@ function d = cfsread (file, varargin)
   for i = find (~ RANGE(:) | cellfun ('prodofsize', T(:)) ~= COUNT(:))'
     T{i} = cfs_time (XO(i), XS(i), FIRST(i), COUNT(i));
   end
-  data = reshape (mat2cell (D', ones (1, ns), nk), 1, ns);
-  time = reshape (mat2cell (T', ones (1, ns), nk), 1, ns);
+  data = cfs_by_section (D);
+  time = cfs_by_section (T);
   if (ns > 0)
     [d.sections.data] = data{:};
     [d.sections.time] = time{:};

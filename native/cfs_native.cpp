@@ -22,17 +22,20 @@ namespace {
 
 struct Operation {
     const char *name;
-    int inputs;  // the operation's name and the file's included
+    int inputs;   // the operation's name and the file's included
+    int outputs;  // the most it makes
     const char *doing;  // for errors raised by the module's code it reuses
     void (*run)(const Args &, int, mxArray *[]);
 };
 
+constexpr int kMostOutputs = 5;
+
 const Operation kOperations[] = {
-    {"describe", 3, "read", describe},
-    {"sections", 7, "read", sections},
-    {"read", 11, "read", read},
-    {"write", 4, "write", write},
-    {"syncDirectory", 2, "write", syncDirectory},
+    {"describe", 3, 5, "read", describe},
+    {"sections", 7, 5, "read", sections},
+    {"read", 11, 1, "read", read},
+    {"write", 4, 1, "write", write},
+    {"syncDirectory", 2, 0, "write", syncDirectory},
 };
 
 std::string textOf(const mxArray *text) {
@@ -121,10 +124,22 @@ void dispatch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], const 
         if (nrhs != op.inputs)
             fail("tolvexan:badArgument", std::string("cfs_native('") + op.name + "') takes " +
                                              std::to_string(op.inputs - 1) + " arguments");
+        if (nlhs > op.outputs && nlhs > 1)
+            fail("tolvexan:badArgument", std::string("cfs_native('") + op.name + "') gives " +
+                                             std::to_string(op.outputs) + " outputs");
         const Args in(op.name, nrhs, prhs);
         *doing = op.doing;
         try {
-            op.run(in, nlhs, plhs);
+            // Every output is made; those not asked for are let go.
+            mxArray *made[kMostOutputs] = {};
+            op.run(in, op.outputs, made);
+            const int given = nlhs < 1 ? 1 : nlhs;
+            for (int i = 0; i < op.outputs; ++i) {
+                if (i < given)
+                    plhs[i] = made[i];
+                else if (made[i])
+                    mxDestroyArray(made[i]);
+            }
         } catch (const cfs::BindingError &e) {
             fail(*doing == std::string("read") ? "tolvexan:read" : "tolvexan:write",
                  cannot(*doing, in.file(), e.what()));

@@ -8,16 +8,16 @@
 // units; type; size; value}, file variable 0 (the writer's stamp) first
 // (16, 17); sectionVars: 4 x dsVars {description; units; type; size}.
 //
-//   [sections, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
-// The data sections `numbers` (from 1) as cfsinfo describes them: a 1 x n
-// struct with number, flags, flagNumbers, bytes, vars (the values of the
-// section variables of `types` and `sizes`) and channels (the fields of
-// channels `chans`, from 0: points, yScale, yOffset, xScale, xOffset,
-// startOffset); table holds the channels' fields as matrices (a row per
-// channel, a column per section): points, yScale, yOffset, xScale,
-// xOffset. code: the first error result of an operation that gives one
-// (0 when none did).
+//   [flags, bytes, values, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
+// What data sections `numbers` (from 1) hold besides their samples: flags
+// and bytes (rows, one entry a section), values (a cell of a row per
+// section variable of `types` and `sizes` and a column per section, [] for
+// a type that holds no value), and table, the fields of channels `chans`
+// (from 0) as matrices of a row per channel and a column per section:
+// points, yScale, yOffset, xScale, xOffset, startOffset. code: the first
+// error result of an operation that gives one (0 when none did).
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "commands/variables/var_values.h"
@@ -142,63 +142,32 @@ void sections(const Args &in, int, mxArray *outputs[]) {
     for (std::size_t i = 0; i < nv * ns; ++i)
         if (!mxGetCell(values, i)) mxSetCell(values, i, mxCreateDoubleMatrix(0, 0, mxREAL));
 
-    const char *tableFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset"};
-    mxArray *table = mxCreateStructMatrix(1, 1, 5, tableFields);
+    // Matrices only: the interpreter makes the structs from them much
+    // faster than arrays made here, each of which the host converts.
+    const char *tableFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset", "startOffset"};
+    mxArray *table = mxCreateStructMatrix(1, 1, 6, tableFields);
     double *field[6];
-    for (int f = 0; f < 5; ++f) {
+    for (int f = 0; f < 6; ++f) {
         mxArray *m = mxCreateDoubleMatrix(nk, ns, mxREAL);
         field[f] = mxGetPr(m);
         mxSetFieldByNumber(table, 0, f, m);
     }
-    std::vector<double> starts(nk * ns);
     for (std::size_t k = 0; k < nk; ++k) {
         const int32_t channel = static_cast<int32_t>(in.element(chansIn, k, "chans", 0, INT32_MAX));
-        ChannelFields out{starts.data() + k, field[0] + k, field[1] + k, field[2] + k,
-                          field[3] + k,      field[4] + k, nk};
+        ChannelFields out{field[5] + k, field[0] + k, field[1] + k, field[2] + k,
+                          field[3] + k, field[4] + k, nk};
         keep(sectionsChannel(h, channel, numbers, out));
     }
-
-    const char *sectionFields[] = {"number", "flags", "flagNumbers", "bytes", "vars", "channels"};
-    const char *channelFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset", "startOffset"};
-    mxArray *secs = mxCreateStructMatrix(1, ns, 6, sectionFields);
-    // Flag numbers once for each different flag word.
-    std::vector<mxArray *> lists(65536, nullptr);
-    for (std::size_t i = 0; i < ns; ++i) {
-        mxSetFieldByNumber(secs, i, 0, mxCreateDoubleScalar(numbers[i]));
-        mxSetFieldByNumber(secs, i, 1, mxCreateDoubleScalar(flags[i]));
-        const uint16_t word = static_cast<uint16_t>(flags[i]);
-        if (!lists[word]) {
-            int n = 0;
-            for (int b = 0; b < 16; ++b) n += (word >> b) & 1;
-            mxArray *list = mxCreateDoubleMatrix(1, n, mxREAL);
-            double *p = mxGetPr(list);
-            for (int b = 0, j = 0; b < 16; ++b)
-                if ((word >> b) & 1) p[j++] = b;
-            lists[word] = list;
-            mxSetFieldByNumber(secs, i, 2, list);
-        } else {
-            mxSetFieldByNumber(secs, i, 2, mxDuplicateArray(lists[word]));
-        }
-        mxSetFieldByNumber(secs, i, 3, mxCreateDoubleScalar(bytes[i]));
-        mxArray *vars = mxCreateCellMatrix(1, nv);
-        for (std::size_t v = 0; v < nv; ++v) {
-            // Moved, not copied: the value leaves the cell it came from.
-            mxSetCell(vars, v, mxGetCell(values, i * nv + v));
-            mxSetCell(values, i * nv + v, nullptr);
-        }
-        mxSetFieldByNumber(secs, i, 4, vars);
-        mxArray *chan = mxCreateStructMatrix(1, nk, 6, channelFields);
-        for (std::size_t k = 0; k < nk; ++k) {
-            const std::size_t j = i * nk + k;
-            for (int f = 0; f < 5; ++f) mxSetFieldByNumber(chan, k, f, mxCreateDoubleScalar(field[f][j]));
-            mxSetFieldByNumber(chan, k, 5, mxCreateDoubleScalar(starts[j]));
-        }
-        mxSetFieldByNumber(secs, i, 5, chan);
-    }
-    mxDestroyArray(values);
-    outputs[0] = secs;
-    outputs[1] = table;
-    outputs[2] = mxCreateDoubleScalar(code);
+    const auto row = [](const std::vector<double> &v) {
+        mxArray *m = mxCreateDoubleMatrix(1, v.size(), mxREAL);
+        if (!v.empty()) std::memcpy(mxGetPr(m), v.data(), v.size() * sizeof(double));
+        return m;
+    };
+    outputs[0] = row(flags);
+    outputs[1] = row(bytes);
+    outputs[2] = values;
+    outputs[3] = table;
+    outputs[4] = mxCreateDoubleScalar(code);
 }
 
 }  // namespace tolvexan::native

@@ -3,7 +3,7 @@
 // the module's binding to the library and the module's conversions.
 //
 //   [counts, gen, chans, fileVars, sectionVars] = cfs_native('describe', file, h)
-//   [sections, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
+//   [flags, bytes, values, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
 //   data = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
 //   status = cfs_native('write', file, h, plan)
 //   cfs_native('syncDirectory', file)

@@ -42,10 +42,31 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
                              'type', sv(3, :), 'size', sv(4, :));
 
   sections = cfs_pick (sections, {}, counts(4), 'data section', file);
-  [info.sections, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
-                                                  [sv{3, :}], [sv{4, :}]);
+  [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
+                                                         [sv{3, :}], [sv{4, :}]);
   if (code < 0)
     cfs_fail ('read', 'read', file, code);
   end
+  % The structs are made from the matrices all at once.
+  ns = numel (sections);
+  nk = numel (pick);
+  vars = cfs_by_section (values);
+  grid = struct ('points', num2cell (table.points), 'yScale', num2cell (table.yScale), ...
+                 'yOffset', num2cell (table.yOffset), 'xScale', num2cell (table.xScale), ...
+                 'xOffset', num2cell (table.xOffset), 'startOffset', num2cell (table.startOffset));
+  if (nk > 0 && ns > 0)
+    chan = cfs_by_section (reshape (grid, nk, ns));
+  else
+    chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
+  end
+  % Flag numbers once for each different flag word.
+  [words, ~, which] = unique (flags);
+  lists = cell (1, numel (words));
+  for i = 1:numel (words)
+    lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
+  end
+  info.sections = struct ('number', num2cell (sections), 'flags', num2cell (flags), ...
+                          'flagNumbers', reshape (lists(which), 1, ns), ...
+                          'bytes', num2cell (bytes), 'vars', vars, 'channels', chan);
   cfs_check_record ('read', 'read', file);
 end
