@@ -73,27 +73,29 @@ function d = cfsread (file, varargin)
   COUNT = table.points;
   FIRST = zeros (size (COUNT));
   if (~ isempty (range))
-    for i = 1:numel (COUNT)
-      [FIRST(i), COUNT(i)] = cfs_span (range, XO(i), XS(i), COUNT(i));
+    % The window's elements once for each different x axis.
+    [kinds, ~, which] = unique ([XO(:), XS(:), COUNT(:)], 'rows');
+    spans = zeros (rows (kinds), 2);
+    for j = 1:rows (kinds)
+      [spans(j, 1), spans(j, 2)] = cfs_span (range, kinds(j, 1), kinds(j, 2), kinds(j, 3));
     end
+    FIRST(:) = spans(which, 1);
+    COUNT(:) = spans(which, 2);
   end
   % Every chosen channel of every chosen section in one call of the native
   % helper, which scales as it reads and refuses what cannot be read.
   D = cfs_native_call ('read', file, h, chans, numbers, types, FIRST, COUNT, ...
                        table.yScale, table.yOffset, raw);
-  RANGE = FIRST == 0 & COUNT > 1 & XS ~= 0 & isfinite (XS) & isfinite (XO);
-  LAST = XO + (COUNT - 1) .* XS;
   nk = numel (chans);
-  % Octave keeps a range as three numbers however long it is; a range can
-  % count one element more or less than asked (its end is rounded), and
-  % those few are made element by element, as are partial reads.
-  T = cell (nk, ns);
-  for i = find (RANGE(:))'
-    T{i} = XO(i) : XS(i) : LAST(i);
+  % Each different x axis is made once (cfs_time: in Octave a range, three
+  % numbers however long it is) and shared by the sections that have it,
+  % which in most files is all of them.
+  [kinds, ~, which] = unique ([XO(:), XS(:), FIRST(:), COUNT(:)], 'rows');
+  made = cell (rows (kinds), 1);
+  for j = 1:rows (kinds)
+    made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
   end
-  for i = find (~ RANGE(:) | cellfun ('prodofsize', T(:)) ~= COUNT(:))'
-    T{i} = cfs_time (XO(i), XS(i), FIRST(i), COUNT(i));
-  end
+  T = reshape (made(which), nk, ns);
   data = cfs_by_section (D);
   time = cfs_by_section (T);
   if (ns > 0)
