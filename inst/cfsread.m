@@ -30,8 +30,12 @@ function d = cfsread (file, varargin)
   %   or damaged file), tolvexan:badOption, tolvexan:noSection,
   %   tolvexan:noChannel, tolvexan:read (a refusal while reading, a failed
   %   piece of samples included, and samples that the file describes but
-  %   does not hold, which would otherwise read as zeros). The file is
-  %   closed on every path.
+  %   does not hold, which would otherwise read as zeros, and a channel
+  %   whose data type code is not a sample type where it has elements to
+  %   read; where it has none its data is empty), tolvexan:damaged (stored
+  %   bytes that fail their checksum: the message names the data section
+  %   and the channel; other sections still read). The file is closed on
+  %   every path, and the warning settings are left as they are.
   %
   %   Example:
   %     d = cfsread('recording.cfs', 'channels', 'Voltage', 'sections', 2);
