@@ -120,9 +120,17 @@ void sections(const Args &in, int, mxArray *outputs[]) {
     const double *typesIn = in.row(5, "types", &nv);
     const double *sizesIn = in.row(6, "sizes", &nsizes);
     if (nsizes != nv) in.refuse("sizes", "a row as long as types");
-    std::vector<int32_t> numbers(ns);
+    // Every argument checked before the library is called.
+    std::vector<int32_t> numbers(ns), chans(nk);
+    std::vector<int16_t> types(nv), sizes(nv);
     for (std::size_t i = 0; i < ns; ++i)
         numbers[i] = static_cast<int32_t>(in.element(numbersIn, i, "numbers", 1, INT32_MAX));
+    for (std::size_t k = 0; k < nk; ++k)
+        chans[k] = static_cast<int32_t>(in.element(chansIn, k, "chans", 0, INT32_MAX));
+    for (std::size_t v = 0; v < nv; ++v) {
+        types[v] = static_cast<int16_t>(in.element(typesIn, v, "types", INT16_MIN, INT16_MAX));
+        sizes[v] = static_cast<int16_t>(in.element(sizesIn, v, "sizes", INT16_MIN, INT16_MAX));
+    }
 
     int16_t code = 0;
     const auto keep = [&](int16_t r) {
@@ -134,11 +142,8 @@ void sections(const Args &in, int, mxArray *outputs[]) {
     // Values by the type and size that the file describes each variable
     // with; none (an empty cell) for a type that holds no value.
     mxArray *values = mxCreateCellMatrix(nv, ns);
-    for (std::size_t v = 0; v < nv; ++v) {
-        const int16_t type = static_cast<int16_t>(in.element(typesIn, v, "types", INT16_MIN, INT16_MAX));
-        const int16_t size = static_cast<int16_t>(in.element(sizesIn, v, "sizes", INT16_MIN, INT16_MAX));
-        keep(sectionsVariable(h, static_cast<int32_t>(v), type, size, numbers, values, nv, v));
-    }
+    for (std::size_t v = 0; v < nv; ++v)
+        keep(sectionsVariable(h, static_cast<int32_t>(v), types[v], sizes[v], numbers, values, nv, v));
     for (std::size_t i = 0; i < nv * ns; ++i)
         if (!mxGetCell(values, i)) mxSetCell(values, i, mxCreateDoubleMatrix(0, 0, mxREAL));
 
@@ -153,10 +158,9 @@ void sections(const Args &in, int, mxArray *outputs[]) {
         mxSetFieldByNumber(table, 0, f, m);
     }
     for (std::size_t k = 0; k < nk; ++k) {
-        const int32_t channel = static_cast<int32_t>(in.element(chansIn, k, "chans", 0, INT32_MAX));
         ChannelFields out{field[5] + k, field[0] + k, field[1] + k, field[2] + k,
                           field[3] + k, field[4] + k, nk};
-        keep(sectionsChannel(h, channel, numbers, out));
+        keep(sectionsChannel(h, chans[k], numbers, out));
     }
     const auto row = [](const std::vector<double> &v) {
         mxArray *m = mxCreateDoubleMatrix(1, v.size(), mxREAL);

@@ -19,7 +19,6 @@ function cfs_write_sections (h, plan, file)
     XS = field ('xScale');
     XO = field ('xOffset');
     D = reshape ([chans.data], nch, ns);
-    clear chans;
   else
     [P, S, A, B, XS, XO] = deal (zeros (nch, 0));
     D = cell (nch, 0);
@@ -44,14 +43,28 @@ function cfs_write_sections (h, plan, file)
   end
   x = [];
 
+  % Where the planning found each section's smallest and largest value,
+  % whether any stored value can pass the type's range is known without a
+  % search.
+  if (ns > 0)
+    ends = reshape ([chans.extremes], nch, ns);
+  end
   stored = cell (1, nch);
   for k = 1:nch
+    check = true;
+    if (types{k}.integer && ns > 0 && ~ any (cellfun ('isempty', ends(k, :))))
+      m = vertcat (ends{k, :});
+      if (~ plan.raw)
+        m = [(m(:, 1) - B(k, :)') ./ A(k, :)', (m(:, 2) - B(k, :)') ./ A(k, :)'];
+      end
+      check = ~ (all (round (min (m, [], 2)) >= types{k}.lo) && all (round (max (m, [], 2)) <= types{k}.hi));
+    end
     stored{k} = stored_values (X{k}, D(k, :), P(k, :), types{k}, A(k, :), B(k, :), plan.raw, ...
-                               k - 1, file);
+                               check, k - 1, file);
     X{k} = [];
     D(k, :) = {[]};
   end
-  clear D X;
+  clear D X chans ends;
 
   nsv = numel (plan.sectionVars);
   vars = cell (nsv, ns);
@@ -82,11 +95,12 @@ function cfs_write_sections (h, plan, file)
   end
 end
 
-function y = stored_values (x, parts, points, t, a, b, raw, channel, file)
+function y = stored_values (x, parts, points, t, a, b, raw, check, channel, file)
   % The stored values of one channel in every section, one after another,
   % as a column of the class of type t: x holds the channel's values of
   % every section as one column, parts its vector in each section, a and b
   % its scale and offset in each. Its NaN have been refused already.
+  % check: false where no value can pass an integer type's range.
   n = sum (points);
   if (n == 0)
     y = zeros (0, 1, t.class);
@@ -117,19 +131,20 @@ function y = stored_values (x, parts, points, t, a, b, raw, channel, file)
     a = repelem (a(:), points(:));
     b = repelem (b(:), points(:));
   end
-  % Blocks keep cfs_stored's temporaries small for a long channel.
-  block = 1048576;
+  % Blocks that stay in the cache keep cfs_stored's temporaries small and
+  % each pass over them cheap.
+  block = 131072;
   if (n <= block)
-    y = cast (cfs_stored (x, t, a, b, raw, true, [channel, 1], file), t.class);
+    y = cast (cfs_stored (x, t, a, b, raw, check, [channel, 1], file), t.class);
     return;
   end
   y = zeros (n, 1, t.class);
   for i = 1:block:n
     e = min (i + block - 1, n);
     if (isscalar (a))
-      y(i:e) = cfs_stored (x(i:e), t, a, b, raw, true, [channel, 1], file);
+      y(i:e) = cfs_stored (x(i:e), t, a, b, raw, check, [channel, 1], file);
     else
-      y(i:e) = cfs_stored (x(i:e), t, a(i:e), b(i:e), raw, true, [channel, 1], file);
+      y(i:e) = cfs_stored (x(i:e), t, a(i:e), b(i:e), raw, check, [channel, 1], file);
     end
   end
 end

@@ -209,6 +209,9 @@
 %!   {'read', 'x.cfs', 3, 0, 1, 2, 0, 1, 1i, 0, false}
 %!   {'sections', 'x.cfs', 3, [1 NaN], 0, [], []}
 %!   {'sections', 'x.cfs', 3, 1, 0, 7, []}
+%!   {'sections', 'x.cfs', 3, 1, -1, [], []}
+%!   {'sections', 'x.cfs', 3, 1, 0, 7.5, 8}
+%!   {'describe', 'x.cfs', 0.5}
 %!   {'write', 'x.cfs', 3, 'plan'}
 %!   {'write', 'x.cfs', 3, wrongClass}
 %!   {'write', 'x.cfs', 3, tooFew}
