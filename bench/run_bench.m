@@ -1,9 +1,15 @@
-function run_bench (sizes)
+function run_bench (sizes, sweeps)
   % Measures the module's data paths with the project's library beside what
   % an Octave user would do instead, in one process, and prints medians and
   % ratios taken side by side, with the goal of each ratio that has one.
+  % sizes: the sample counts of the long channels; sweeps: the sweeps of
+  % the files of many sweeps (bench_sweeps.m). A reduced run:
+  % run_bench ([1e5 1e6], 1000).
   if (nargin < 1)
     sizes = [1e6 5e7];
+  end
+  if (nargin < 2)
+    sweeps = 10000;
   end
   tmp = tempname ();
   mkdir (tmp);
@@ -90,6 +96,8 @@ function run_bench (sizes)
   printf ('peak resident size of this Octave process: %.0f MiB\n', bench_host ('memory')(1) / 1024);
   % The user layer beside the bare commands (bench_layer.m).
   bench_layer (max (sizes));
+  % Files of many short sweeps beside save and load (bench_sweeps.m).
+  bench_sweeps (sweeps, max (sizes));
   confirm_recursive_rmdir (false, 'local');
   rmdir (tmp, 's');
 end

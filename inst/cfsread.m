@@ -30,8 +30,12 @@ function d = cfsread (file, varargin)
   %   or damaged file), tolvexan:badOption, tolvexan:noSection,
   %   tolvexan:noChannel, tolvexan:read (a refusal while reading, a failed
   %   piece of samples included, and samples that the file describes but
-  %   does not hold, which would otherwise read as zeros). The file is
-  %   closed on every path.
+  %   does not hold, which would otherwise read as zeros, and a channel
+  %   whose data type code is not a sample type where it has elements to
+  %   read; where it has none its data is empty), tolvexan:damaged (stored
+  %   bytes that fail their checksum: the message names the data section
+  %   and the channel; other sections still read). The file is closed on
+  %   every path, and the warning settings are left as they are.
   %
   %   Example:
   %     d = cfsread('recording.cfs', 'channels', 'Voltage', 'sections', 2);
@@ -64,117 +68,40 @@ function d = cfsread (file, varargin)
   [d, table] = cfs_info_read (h, file, opts.sections, opts.channels);
   d.raw = raw;
 
-  % A failed piece, and a read that delivers fewer elements than the
-  % section's points (the rest would be zeros), only warn in the module:
-  % the warnings are looked for after each channel's reads and become
-  % errors, with every warning shown while the samples are read, so that a
-  % script's own settings cannot hide them. They are the only warnings
-  % that these reads can give, so the last one tells that one was given.
-  states = cfs_warnings_shown ();
-  restore = onCleanup (@() warning (states));
-  failed = 'An error has occurred during reading the channel data!';
-  short = 'cfsGetChanData: only ';
-
   chans = [d.channels.number];
-  nk = numel (chans);
-  classes = cell (1, nk);
-  for k = 1:nk
-    classes{k} = d.channels(k).className;
-  end
   types = [d.channels.dataType];
   ns = numel (d.sections);
   numbers = [d.sections.number];
-  % Every decision of the loop below is taken here, on whole matrices (a
-  % row per channel, a column per section): which elements, whether to
-  % scale, and whether the time axis is a plain range. What is left for
-  % the loop, which a file of many short sweeps runs thousands of times,
-  % is the module's call and the arithmetic.
   XS = table.xScale;
   XO = table.xOffset;
-  A = table.yScale;
-  B = table.yOffset;
   COUNT = table.points;
   FIRST = zeros (size (COUNT));
   if (~ isempty (range))
-    for i = 1:numel (COUNT)
-      [FIRST(i), COUNT(i)] = cfs_span (range, XO(i), XS(i), COUNT(i));
+    % The window's elements once for each different x axis.
+    [kinds, ~, which] = unique ([XO(:), XS(:), COUNT(:)], 'rows');
+    spans = zeros (rows (kinds), 2);
+    for j = 1:rows (kinds)
+      [spans(j, 1), spans(j, 2)] = cfs_span (range, kinds(j, 1), kinds(j, 2), kinds(j, 3));
     end
+    FIRST(:) = spans(which, 1);
+    COUNT(:) = spans(which, 2);
   end
-  % A channel of a type that the commands do not read (a file from
-  % elsewhere) is refused before its reads, which would close the file.
-  for k = find (any (COUNT > 0, 2))'
-    if (isempty (cfs_types (types(k))))
-      cfs_fail ('read', sprintf ('read channel %d of', chans(k)), file, sprintf ( ...
-                'its data type code %d is not one of the sample types (2 to 6)', types(k)));
-    end
+  % Every chosen channel of every chosen section in one call of the native
+  % helper, which scales as it reads and refuses what cannot be read.
+  D = cfs_native_call ('read', file, h, chans, numbers, types, FIRST, COUNT, ...
+                       table.yScale, table.yOffset, raw);
+  nk = numel (chans);
+  % Each different x axis is made once (cfs_time: in Octave a range, three
+  % numbers however long it is) and shared by the sections that have it,
+  % which in most files is all of them.
+  [kinds, ~, which] = unique ([XO(:), XS(:), FIRST(:), COUNT(:)], 'rows');
+  made = cell (rows (kinds), 1);
+  for j = 1:rows (kinds)
+    made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
   end
-  SCALED = ~ raw & (A ~= 1 | B ~= 0);
-  RANGE = FIRST == 0 & COUNT > 1 & XS ~= 0 & isfinite (XS) & isfinite (XO);
-  LAST = XO + (COUNT - 1) .* XS;
-  big = SCALED & COUNT > 65536 & exist ('OCTAVE_VERSION', 'builtin') ~= 0;
-  SCALED = SCALED & ~ big;
-  D = cell (nk, ns);
-  D(COUNT == 0) = {zeros(0, 1)};
-  for k = 1:nk
-    c = chans(k);
-    type = types(k);
-    first = FIRST(k, :);
-    count = COUNT(k, :);
-    scaled = SCALED(k, :);
-    a = A(k, :);
-    b = B(k, :);
-    row = D(k, :);
-    lastwarn ('');
-    for i = find (count > 0)
-      x = tolvexan ('cfsGetChanData', h, c, numbers(i), first(i), count(i), type);
-      if (scaled(i))
-        x = x * a(i) + b(i);
-      end
-      row{i} = x;
-    end
-    D(k, :) = row;
-    % Only D may hold the columns now, so that they can change in place.
-    row = {};
-    x = [];
-    said = lastwarn ();
-    if (strncmp (said, failed, numel (failed)))
-      cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
-                'the library refused a piece of its samples');
-    elseif (strncmp (said, short, numel (short)))
-      cfs_fail ('read', sprintf ('read channel %d of', c), file, ...
-                'the library delivered fewer of its samples than the file describes');
-    end
-  end
-  for i = find (big(:))'
-    % Octave's compound operators work in place, where x = x * a + b would
-    % take and fault in two more columns of this size (in Octave 7.3, ten
-    % times the time). Written for eval, so that MATLAB, which has no such
-    % operators, still parses the file.
-    x = D{i};
-    D{i} = [];
-    a = A(i);
-    b = B(i);
-    eval ('x *= a; x += b;');
-    D{i} = x;
-  end
-  x = [];
-  if (raw)
-    for i = 1:numel (D)
-      D{i} = feval (classes{mod(i - 1, nk) + 1}, D{i});
-    end
-  end
-  % Octave keeps a range as three numbers however long it is; a range can
-  % count one element more or less than asked (its end is rounded), and
-  % those few are made element by element, as are partial reads.
-  T = cell (nk, ns);
-  for i = find (RANGE(:))'
-    T{i} = XO(i) : XS(i) : LAST(i);
-  end
-  for i = find (~ RANGE(:) | cellfun ('prodofsize', T(:)) ~= COUNT(:))'
-    T{i} = cfs_time (XO(i), XS(i), FIRST(i), COUNT(i));
-  end
-  data = reshape (mat2cell (D', ones (1, ns), nk), 1, ns);
-  time = reshape (mat2cell (T', ones (1, ns), nk), 1, ns);
+  T = reshape (made(which), nk, ns);
+  data = cfs_by_section (D);
+  time = cfs_by_section (T);
   if (ns > 0)
     [d.sections.data] = data{:};
     [d.sections.time] = time{:};

@@ -109,15 +109,22 @@ function cfswrite (file, d, varargin)
   state('lock') = -1;
   state('placed') = false;
   guard = onCleanup (@() cfs_abandon (temp, state));
+  held = 0;
   if (append)
     % Held from before it is read until its copy is in its place.
     state('lock') = cfs_open (file, double (holdTarget));
     existing = cfs_info_read (state('lock'), file, zeros (1, 0), ':');
+    [~, ~, ~, held] = tolvexan ('cfsGetFileInfo', state('lock'));
     if (~ holdTarget)
       cfs_close (state('lock'));
       state('lock') = -1;
     end
     d = cfs_fit_existing (d, existing, file);
+  end
+  % Operation 15 counts sections in 16 bits.
+  if (isstruct (d) && isfield (d, 'sections') && held + numel (d.sections) > 32767)
+    error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most 32767 data sections, not %d', ...
+           file, held + numel (d.sections));
   end
   plan = cfs_write_plan (d, opts.interval, file);
   % The module converts section variable values by the descriptions it

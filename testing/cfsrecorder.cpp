@@ -14,6 +14,7 @@
 //   cfsrecorder('failAt', n, value)      call n (from 1) returns value, writes nothing
 //   cfsrecorder('hide', ord)             the double no longer exports ord
 //   cfsrecorder('peek', ord, bytes)      bytes recorded of operation 11's value
+//   cfsrecorder('fast', on)              export the stand-ins of operations 101 to 103
 #include <cstring>
 #include <string>
 
@@ -137,6 +138,9 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     } else if (action == "hide") {
         need(2);
         script.hidden.insert(static_cast<int>(numberOf(prhs[1])));
+    } else if (action == "fast") {
+        need(2);
+        script.fast = numberOf(prhs[1]) != 0;
     } else if (action == "peek") {
         need(3);
         script.peek[static_cast<int>(numberOf(prhs[1]))] = static_cast<int>(numberOf(prhs[2]));

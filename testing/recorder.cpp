@@ -415,6 +415,79 @@ CFSREC_OPERATION int16_t CFS_CALL cfsrec_appendDS(int32_t handle, int32_t size, 
     return r16(r.result(0));
 }
 
+// ---- the stand-ins of operations 101 to 103 (see recorder.h) ----
+
+namespace {
+
+// Runs `inner`, an answer made of other operations, without its calls in
+// the log.
+template <typename Inner>
+void unrecorded(Inner inner) {
+    const std::size_t kept = g_log.size();
+    inner();
+    g_log.resize(kept);
+}
+
+}  // namespace
+
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getSections(int32_t handle, int32_t first, int32_t count,
+                                                     int32_t *sizes, uint16_t *flags) {
+    Recording r(101);
+    r.arg(handle).arg(first).arg(count);
+    unrecorded([&] {
+        for (int32_t i = 0; i < count; ++i) {
+            uint16_t word = 0;
+            cfsrec_dsFlags(handle, first + i, 0, &word);
+            const int32_t size = cfsrec_getDSSize(handle, first + i);
+            if (flags) flags[i] = word;
+            if (sizes) sizes[i] = size;
+        }
+    });
+    return r16(r.result(0));
+}
+
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getSectionsChannel(int32_t handle, int32_t channel,
+                                                            int32_t first, int32_t count,
+                                                            int32_t *startOffsets, int32_t *points,
+                                                            float *scales) {
+    Recording r(102);
+    r.arg(handle).arg(channel).arg(first).arg(count);
+    unrecorded([&] {
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t so = 0, n = 0;
+            float f[4] = {};
+            cfsrec_getDSChan(handle, channel, first + i, &so, &n, &f[0], &f[1], &f[2], &f[3]);
+            if (startOffsets) startOffsets[i] = so;
+            if (points) points[i] = n;
+            if (scales) std::memcpy(scales + 4 * i, f, sizeof f);
+        }
+    });
+    return r16(r.result(0));
+}
+
+CFSREC_OPERATION int16_t CFS_CALL cfsrec_getSectionsVariable(int32_t handle, int32_t varNo,
+                                                             int32_t first, int32_t count,
+                                                             void *values, int32_t stride) {
+    Recording r(103);
+    r.arg(handle).arg(varNo).arg(first).arg(count).arg(stride);
+    // A scripted text is cut to stride - 1 bytes and a zero, as the library
+    // cuts a text variable.
+    const auto it = g_script.outs.find(CFS_ORD_GET_VAR_VAL);
+    const bool text = it != g_script.outs.end() && !it->second.empty() &&
+                      it->second[0].kind == OutValue::Text;
+    unrecorded([&] {
+        std::vector<char> area(CFS_VAR_VALUE_AREA + 1);
+        for (int32_t i = 0; i < count && values && stride > 0; ++i) {
+            std::fill(area.begin(), area.end(), '\0');
+            cfsrec_getVarVal(handle, varNo, 1, first + i, area.data());
+            char *slot = static_cast<char *>(values) + static_cast<std::size_t>(i) * stride;
+            std::memcpy(slot, area.data(), static_cast<std::size_t>(stride));
+            if (text) slot[stride - 1] = '\0';
+        }
+    });
+    return r16(r.result(0));
+}
+
 namespace {
 
 template <typename Fn>
@@ -451,6 +524,14 @@ Script &script() { return g_script; }
 CFSREC_EXPORT void *cfs32_export(int ordinal) {
     using namespace cfsrec;
     if (g_script.hidden.count(ordinal)) return nullptr;
+    if (g_script.fast) {
+        switch (ordinal) {
+            case 101: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t *, uint16_t *)>(cfsrec_getSections);
+            case 102: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, int32_t *, int32_t *, float *)>(cfsrec_getSectionsChannel);
+            case 103: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, void *, int32_t)>(cfsrec_getSectionsVariable);
+            default: break;
+        }
+    }
     switch (ordinal) {
         case CFS_ORD_CREATE_FILE: return address<CfsCreateFileFn>(cfsrec_createFile);
         case CFS_ORD_SET_FILE_CHAN: return address<CfsSetFileChanFn>(cfsrec_setFileChan);

@@ -22,6 +22,13 @@
 // for operations 20 and 22, either scripted bytes or a pattern in which
 // element k holds k in the pattern's data type; a fault at the Nth call,
 // which returns the given value and writes nothing.
+//
+// Operations 101 to 103 (sections' sizes and flags, channel fields and
+// variable values for a run of sections), which the double lacks as the
+// Windows DLL does, have a test-only stand-in that a test switches on: each
+// answers section by section as operations 24 and 21, 19 or 17 would
+// (consuming their result queues), and is recorded as one call of its own
+// with its scalar arguments.
 #ifndef TOLVEXAN_TESTING_RECORDER_H
 #define TOLVEXAN_TESTING_RECORDER_H
 
@@ -62,6 +69,7 @@ struct Script {
     int patternType = 2;
     long failCall = 0;  // 1-based index of the call that fails; 0 for none
     double failValue = 0;
+    bool fast = false;  // export the stand-ins of operations 101 to 103
 };
 
 void reset();

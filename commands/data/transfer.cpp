@@ -185,6 +185,8 @@ char *transferBuffer(int32_t bytes) {
     return static_cast<char *>(mxCalloc(size, 1));
 }
 
+mxArray *newColumn(std::size_t n) { return outputColumn(n); }
+
 void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count) {
     mxArray *column = outputColumn(static_cast<std::size_t>(count));
     widen(type, buffer, mxGetPr(column), static_cast<std::size_t>(count));

@@ -3,6 +3,7 @@
 #ifndef TOLVEXAN_COMMANDS_DATA_TRANSFER_H
 #define TOLVEXAN_COMMANDS_DATA_TRANSFER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "commands/data/sample_types.h"
@@ -39,6 +40,10 @@ char *transferBuffer(int32_t bytes);
 // `buffer`, then releases the buffer. Long columns come from the
 // interpreter where the host would otherwise copy them on return.
 void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count);
+
+// The n x 1 real double column that a read fills (zero-filled), made as
+// readColumn makes its own; for readers that fill columns themselves.
+mxArray *newColumn(std::size_t n);
 
 }  // namespace tolvexan::data
 

@@ -12,25 +12,13 @@
 // library write past it. It starts zeroed: a value the library does not
 // write reads as 0 or as an empty text.
 #include <cstddef>
-#include <cstring>
 
 #include "commands/handlers.h"
+#include "commands/variables/var_values.h"
 #include "gateway/arguments.h"
 #include "platform/cfs_library.h"
-#include "platform/text_cut.h"
 
 namespace tolvexan {
-
-namespace {
-
-template <typename T>
-T valueIn(const char *area) {
-    T value;
-    std::memcpy(&value, area, sizeof value);
-    return value;
-}
-
-}  // namespace
 
 void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count != 6 && count != 7) {
@@ -52,20 +40,7 @@ void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
     // One byte more than any value, which stays zero and ends every text.
     char *area = static_cast<char *>(mxCalloc(CFS_VAR_VALUE_AREA + 1, 1));
     cfs::getVarVal(handle, varNo, varKind, section, area);
-    switch (varType) {
-        case 2: setScalar(outputs, 0, valueIn<int16_t>(area)); break;
-        case 3: setScalar(outputs, 0, valueIn<uint16_t>(area)); break;
-        case 4: setScalar(outputs, 0, valueIn<int32_t>(area)); break;
-        case 5: setScalar(outputs, 0, valueIn<float>(area)); break;
-        case 6: setScalar(outputs, 0, valueIn<double>(area)); break;
-        default:
-            // A text longer than varSize ends at its last whole UTF-8 character.
-            if (cut && varSize < 0) area[0] = '\0';
-            if (cut && varSize >= 0 && std::strlen(area) > static_cast<std::size_t>(varSize))
-                area[wholeCharacters(area, static_cast<std::size_t>(varSize))] = '\0';
-            setText(outputs, 0, area);
-            break;
-    }
+    vars::valueOut(outputs, 0, area, varType, cut, varSize);
     mxFree(area);
 }
 

@@ -20,6 +20,7 @@
 
 #include "commands/handlers.h"
 #include "commands/variables/var_descs.h"
+#include "commands/variables/var_values.h"
 #include "gateway/arguments.h"
 #include "gateway/errors.h"
 
@@ -42,37 +43,7 @@ void cfsSetVarVal(int count, const mxArray *inputs[]) {
         set = vars::descriptionSet(in, 6, "cfsSetVarVal: DSVAindex must be 0 or 1, setting to 0");
     const CfsVarDesc &record = vars::heldRecord("cfsSetVarVal", low16(varNo), varKind, set);
 
-    switch (record.varType) {
-        case 2:
-        case 3:
-        case 4: {
-            const int32_t value = in.i32(5, "value");
-            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
-            break;
-        }
-        case 5: {
-            const float value = toSingle(in.real(5, "value"));
-            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
-            break;
-        }
-        case 6: {
-            const double value = in.real(5, "value");
-            vars::setValue(handle, varNo, varKind, section, vars::valueArea(value));
-            break;
-        }
-        case 7: {
-            std::size_t length = in.textColumns(5, "value");
-            const std::size_t limit = record.varSize < 0 ? 0 : static_cast<std::size_t>(record.varSize);
-            if (length > limit) length = limit;
-            // At most 32767 characters and their zero: within the area.
-            char *area = vars::valueArea();
-            in.text(5, "value", area, length + 1);
-            vars::setValue(handle, varNo, varKind, section, area);
-            break;
-        }
-        default:
-            raiseError("Wrong data type or vType not set");
-    }
+    vars::setValueAs(in, 5, handle, varNo, varKind, section, record.varType, record.varSize);
 }
 
 }  // namespace tolvexan

@@ -4,29 +4,24 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
   % file's channel numbers (from 0) or names, or ':' for all. A number or
   % name that the file does not have is an error. table: the chosen
   % channels' points, scales and offsets in the chosen sections, as
-  % matrices (see cfs_read_sections).
-  [nch, nfv, ndv, nsec] = tolvexan ('cfsGetFileInfo', h);
-  [time, date, comment] = tolvexan ('cfsGetGenInfo', h);
+  % matrices (a row per channel, a column per section): points, yScale,
+  % yOffset, xScale, xOffset. The native helper reads the file's
+  % description in one call and the chosen sections in another.
+  [counts, gen, f, fv, sv] = cfs_native_call ('describe', file, h);
   info.file = file;
-  info.comment = comment;
-  info.date = date;
-  info.time = time;
-  info.created = cfs_created (date, time);
+  info.comment = gen{3};
+  info.date = gen{2};
+  info.time = gen{1};
+  info.created = cfs_created (gen{2}, gen{1});
 
   % File variable 0 is the writer's stamp; the file's own variables follow.
   info.writer = struct ('description', '', 'units', '', 'value', []);
-  if (nfv > 0)
-    [sz, type, units, desc] = tolvexan ('cfsGetVarDesc', h, 0, 0);
-    info.writer = struct ('description', desc, 'units', units, ...
-                          'value', cfs_var_value (h, 0, 0, 0, type, sz));
+  if (counts(2) > 0)
+    info.writer = struct ('description', fv{1, 1}, 'units', fv{2, 1}, 'value', fv(5, 1));
   end
 
   % Every channel's description is read, since names choose channels too.
-  f = cell (7, nch);
-  for c = 1:nch
-    [f{:, c}] = tolvexan ('cfsGetFileChan', h, c - 1);
-  end
-  pick = cfs_pick (channels, f(1, :), nch, 'channel', file);
+  pick = cfs_pick (channels, f(1, :), counts(1), 'channel', file);
   f = f(:, pick);
   classes = repmat ({''}, 1, numel (pick));
   for k = 1:numel (pick)
@@ -40,23 +35,38 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
                           'dataType', f(4, :), 'className', classes, ...
                           'dataKind', f(5, :), 'spacing', f(6, :), 'other', f(7, :));
 
-  fv = cell (5, max (nfv - 1, 0));
-  for v = 1:nfv - 1
-    [sz, type, units, desc] = tolvexan ('cfsGetVarDesc', h, v, 0);
-    fv(:, v) = {desc; units; type; sz; cfs_var_value(h, v, 0, 0, type, sz)};
-  end
+  fv = fv(:, 2:end);
   info.fileVars = struct ('description', fv(1, :), 'units', fv(2, :), ...
                           'type', fv(3, :), 'size', fv(4, :), 'value', fv(5, :));
-
-  sv = cell (4, ndv);
-  for v = 1:ndv
-    [sz, type, units, desc] = tolvexan ('cfsGetVarDesc', h, v - 1, 1);
-    sv(:, v) = {desc; units; type; sz};
-  end
   info.sectionVars = struct ('description', sv(1, :), 'units', sv(2, :), ...
                              'type', sv(3, :), 'size', sv(4, :));
 
-  sections = cfs_pick (sections, {}, nsec, 'data section', file);
-  [info.sections, table] = cfs_read_sections (h, sections, pick - 1, [sv{3, :}], [sv{4, :}]);
+  sections = cfs_pick (sections, {}, counts(4), 'data section', file);
+  [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
+                                                         [sv{3, :}], [sv{4, :}]);
+  if (code < 0)
+    cfs_fail ('read', 'read', file, code);
+  end
+  % The structs are made from the matrices all at once.
+  ns = numel (sections);
+  nk = numel (pick);
+  vars = cfs_by_section (values);
+  grid = struct ('points', num2cell (table.points), 'yScale', num2cell (table.yScale), ...
+                 'yOffset', num2cell (table.yOffset), 'xScale', num2cell (table.xScale), ...
+                 'xOffset', num2cell (table.xOffset), 'startOffset', num2cell (table.startOffset));
+  if (nk > 0 && ns > 0)
+    chan = cfs_by_section (reshape (grid, nk, ns));
+  else
+    chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
+  end
+  % Flag numbers once for each different flag word.
+  [words, ~, which] = unique (flags);
+  lists = cell (1, numel (words));
+  for i = 1:numel (words)
+    lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
+  end
+  info.sections = struct ('number', num2cell (sections), 'flags', num2cell (flags), ...
+                          'flagNumbers', reshape (lists(which), 1, ns), ...
+                          'bytes', num2cell (bytes), 'vars', vars, 'channels', chan);
   cfs_check_record ('read', 'read', file);
 end

@@ -133,6 +133,13 @@ function plan = cfs_write_plan (d, interval, file)
     fileOffset = reshape (fileOffset, nch, ns);
   end
   clear all_;
+  if (together && nsv == 0 && isequal (fieldnames (secs), {'data'}))
+    % Sections of data alone are planned for the whole file at once.
+    plan.sections = cfs_plan_at_once (secs, fileScale, fileOffset, fileEnds, xDefault, sizes, spacing);
+    if (~ isempty (plan.sections))
+      return;
+    end
+  end
   plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
     sec = secs(s);

@@ -1,80 +1,167 @@
 function cfs_write_sections (h, plan, file)
-  % Writes the planned data sections into file h, each assembled as
-  % section 0 (samples, channel descriptions, section variables) and then
-  % appended with its size and flags.
+  % Writes the planned data sections into file h: the stored values of
+  % each channel are made here for all sections at once, by cfs_stored, in
+  % blocks that keep its temporaries small, and the native helper then
+  % assembles, describes and appends every section in one call.
   nch = numel (plan.channels);
+  ns = numel (plan.sections);
   types = cell (1, nch);
   for k = 1:nch
     types{k} = cfs_types (plan.channels(k).dataType);
   end
-  sizes = cellfun (@(t) t.size, types);
-  spacing = [plan.channels.spacing];
-  codes = [plan.channels.dataType];
-  raw = plan.raw;
-  % Sections whose channels are all of one integer type, columns of
-  % doubles of one length that lie one after another and fit one block,
-  % are converted and written at once.
-  block = 131072;
-  sections = plan.sections;
-  together = false (1, numel (sections));
-  known = false (1, numel (sections));
-  if (nch > 1 && all (codes == codes(1)) && types{1}.integer && ~ isempty (sections))
-    chans = [sections.chan];
-    all_ = [chans.data];
-    together = reshape (cellfun ('isclass', all_, 'double') & cellfun ('size', all_, 2) == 1, ...
-                        nch, []);
-    P = reshape ([chans.points], nch, []);
-    S = reshape ([chans.startOffset], nch, []);
-    together = all (together, 1) & all (P == P(1, :), 1) & sum (P, 1) <= block ...
-               & all (S(2:end, :) == S(1:end - 1, :) + P(1:end - 1, :) .* sizes(1:end - 1)', 1) ...
-               & ~ any (spacing' > sizes' & P > 1, 1);
-    known = ~ any (reshape (cellfun ('isempty', [chans.extremes]), nch, []), 1);
-    clear all_ chans P S;
+  if (ns > 0)
+    chans = [plan.sections.chan];
+    P = reshape ([chans.points], nch, ns);
+    field = @(name) reshape ([chans.(name)], nch, ns);
+    S = field ('startOffset');
+    A = field ('yScale');
+    B = field ('yOffset');
+    XS = field ('xScale');
+    XO = field ('xOffset');
+    D = reshape ([chans.data], nch, ns);
+  else
+    [P, S, A, B, XS, XO] = deal (zeros (nch, 0));
+    D = cell (nch, 0);
   end
-  for s = 1:numel (sections)
-    chan = sections(s).chan;
-    data = chan.data;
-    extremes = chan.extremes;
-    yScale = chan.yScale;
-    yOffset = chan.yOffset;
-    starts = chan.startOffset;
-    points = chan.points;
-    strided = spacing > sizes & points > 1;
-    done = false;
-    if (together(s))
-      x = [data{:}];
-      if (~ isnan (sum (x(:))))
-        % (A NaN is left to the channel that holds it, which names it.)
-        ends = [];
-        if (known(s))
-          ends = vertcat (extremes{:});
-        end
-        cfs_write_channel (h, starts(1), types{1}, x, yScale, yOffset, points, raw, ends, [0, s], file);
-        done = true;
+
+  % Each channel's vectors of every section, one after another. A NaN,
+  % which integer storage cannot keep, is refused for the first section
+  % that holds one, and there for its first channel.
+  X = cell (1, nch);
+  bad = inf (1, nch);
+  for k = 1:nch
+    X{k} = column (D(k, :));
+    x = X{k};
+    if (types{k}.integer && isfloat (x) && isnan (sum (x)) && any (isnan (x)))
+      bad(k) = find (cumsum (P(k, :)) >= find (isnan (x), 1), 1);
+    end
+  end
+  if (any (isfinite (bad)))
+    s = min (bad);
+    k = find (bad == s, 1);
+    cfs_stored (D{k, s}, types{k}, A(k, s), B(k, s), plan.raw, true, [k - 1, s], file);
+  end
+  x = [];
+
+  % Where the planning found each section's smallest and largest value,
+  % whether any stored value can pass the type's range is known without a
+  % search.
+  if (ns > 0)
+    ends = reshape ([chans.extremes], nch, ns);
+  end
+  stored = cell (1, nch);
+  for k = 1:nch
+    check = true;
+    if (types{k}.integer && ns > 0 && ~ any (cellfun ('isempty', ends(k, :))))
+      m = vertcat (ends{k, :});
+      if (~ plan.raw)
+        m = [(m(:, 1) - B(k, :)') ./ A(k, :)', (m(:, 2) - B(k, :)') ./ A(k, :)'];
       end
+      check = ~ (all (round (min (m, [], 2)) >= types{k}.lo) && all (round (max (m, [], 2)) <= types{k}.hi));
     end
-    if (any (strided))
-      cfs_write_strided (h, chan, plan.channels, find (strided), s, raw, file);
+    stored{k} = stored_values (X{k}, D(k, :), P(k, :), types{k}, A(k, :), B(k, :), plan.raw, ...
+                               check, k - 1, file);
+    X{k} = [];
+    D(k, :) = {[]};
+  end
+  clear D X chans ends;
+
+  nsv = numel (plan.sectionVars);
+  vars = cell (nsv, ns);
+  if (nsv > 0)
+    vars = reshape ([plan.sections.vars], nsv, ns);
+  end
+  spec = struct ('codes', reshape ([plan.channels.dataType], 1, []), ...
+                 'spacing', reshape ([plan.channels.spacing], 1, []), ...
+                 'points', P, 'starts', S, 'yScale', A, 'yOffset', B, 'xScale', XS, 'xOffset', XO, ...
+                 'flags', reshape ([plan.sections.flags], 1, []), ...
+                 'bytes', reshape ([plan.sections.bytes], 1, []), ...
+                 'data', {stored}, 'vars', {vars}, ...
+                 'varTypes', reshape ([plan.sectionVars.type], 1, []), ...
+                 'varSizes', reshape ([plan.sectionVars.size], 1, []));
+  clear stored;
+  status = cfs_native_call ('write', file, h, spec);
+  s = status(3);
+  switch (status(2))
+    case 1
+      cfs_fail ('write', sprintf ('write channel %d of data section %d into', status(4), s), ...
+                file, status(1));
+    case 2
+      cfs_fail ('write', sprintf ('add data section %d to', s), file, status(1));
+    case 3
+      cfs_fail ('write', sprintf ('write data section %d of', s), file, status(1));
+    case 4
+      cfs_fail ('write', sprintf ('write data section %d into', s), file, status(1));
+  end
+end
+
+function y = stored_values (x, parts, points, t, a, b, raw, check, channel, file)
+  % The stored values of one channel in every section, one after another,
+  % as a column of the class of type t: x holds the channel's values of
+  % every section as one column, parts its vector in each section, a and b
+  % its scale and offset in each. Its NaN have been refused already.
+  % check: false where no value can pass an integer type's range.
+  n = sum (points);
+  if (n == 0)
+    y = zeros (0, 1, t.class);
+    return;
+  end
+  scaled = ~ raw & (a ~= 1 | b ~= 0);
+  if (t.code == 6 && ~ any (scaled))
+    y = double (x);
+    return;
+  end
+  if (~ t.integer && any (scaled))
+    % A scaled single or double channel is converted section by section:
+    % cfs_stored looks for each value's closest stored value under one
+    % scale.
+    y = zeros (n, 1, t.class);
+    at = 0;
+    for s = find (points > 0)
+      y(at + 1:at + points(s)) = cfs_stored (parts{s}(:), t, a(s), b(s), raw, true, ...
+                                             [channel, s], file);
+      at = at + points(s);
     end
-    for k = find (~ (strided | done))
-      cfs_write_channel (h, starts(k), types{k}, data{k}, yScale(k), yOffset(k), points(k), raw, ...
-                         extremes{k}, [k - 1, s], file);
+    return;
+  end
+  if (all (a == a(1)) && all (b == b(1)))
+    a = a(1);
+    b = b(1);
+  else
+    a = repelem (a(:), points(:));
+    b = repelem (b(:), points(:));
+  end
+  % Blocks that stay in the cache keep cfs_stored's temporaries small and
+  % each pass over them cheap.
+  block = 131072;
+  if (n <= block)
+    y = cast (cfs_stored (x, t, a, b, raw, check, [channel, 1], file), t.class);
+    return;
+  end
+  y = zeros (n, 1, t.class);
+  for i = 1:block:n
+    e = min (i + block - 1, n);
+    if (isscalar (a))
+      y(i:e) = cfs_stored (x(i:e), t, a, b, raw, check, [channel, 1], file);
+    else
+      y(i:e) = cfs_stored (x(i:e), t, a(i:e), b(i:e), raw, check, [channel, 1], file);
     end
-    for k = 1:nch
-      tolvexan ('cfsSetDSChan', h, k - 1, 0, starts(k), points(k), yScale(k), yOffset(k), ...
-                chan.xScale(k), chan.xOffset(k));
+  end
+end
+
+function x = column (x)
+  % The vectors of cell x, one after another, as one column: in their
+  % class where they share one, else as doubles.
+  if (isempty (x))
+    x = zeros (0, 1);
+  elseif (isscalar (x))
+    x = x{1}(:);
+  elseif (all (cellfun ('size', x, 2) <= 1) && all (cellfun ('isclass', x, class (x{1}))))
+    x = vertcat (x{:});
+  else
+    for s = 1:numel (x)
+      x{s} = double (x{s}(:));
     end
-    vars = sections(s).vars;
-    for v = 1:numel (vars)
-      tolvexan ('cfsSetVarVal', h, v - 1, 1, 0, vars{v});
-    end
-    r = tolvexan ('cfsAppendDS', h, sections(s).bytes, sections(s).flags);
-    if (r < 0)
-      cfs_fail ('write', sprintf ('add data section %d to', s), file, r);
-    end
-    [recorded, ~, ~, code] = tolvexan ('cfsFileError');
-    if (recorded)
-      cfs_fail ('write', sprintf ('write data section %d of', s), file, code);
-    end
+    x = vertcat (x{:});
   end
 end

@@ -37,6 +37,15 @@ function used = run_checks (tarball, work, source)
   check (status == 0 && ! isempty (regexp (dynamic, 'RUNPATH\)\s+Library runpath: \[\$ORIGIN\]', 'once')), ...
          'tolvexan.mex has no RUNPATH $ORIGIN');
 
+  % The layer's native helper lies beside the module, binding the same
+  % library the same way; cfsread and cfswrite below go through it.
+  native = which ('cfs_native');
+  check (strcmp (native, fullfile (archdir, 'cfs_native.mex')), ...
+         sprintf ('cfs_native is %s, not beside the installed module', native));
+  [status, dynamic] = system (sprintf ('readelf -d ''%s''', native));
+  check (status == 0 && ! isempty (regexp (dynamic, 'RUNPATH\)\s+Library runpath: \[\$ORIGIN\]', 'once')), ...
+         'cfs_native.mex has no RUNPATH $ORIGIN');
+
   file = fullfile (work, 'module.cfs');
   samples = [-32768 -1 0 1 2 3 32767];
   write_with_module (file, samples);
