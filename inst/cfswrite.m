@@ -1,4 +1,4 @@
-function cfswrite (file, d, varargin)
+function varargout = cfswrite (file, d, varargin)
   % CFSWRITE  Write a CFS data file from a struct, or from sweeps.
   %
   %   cfswrite(file, d)
@@ -75,26 +75,37 @@ function cfswrite (file, d, varargin)
   %     d.channels(2).name, d.sections(1).data{2}(1:3)
   %
   %   See also CFSREAD, CFSINFO.
+  if (nargout > 0)
+    error ('tolvexan:badArgument', 'cfswrite returns nothing; call it as cfswrite (file, d, ...)');
+  end
   if (nargin < 2)
     error ('tolvexan:badArgument', 'usage: cfswrite (file, d, name, value, ...)');
   end
   if (~ (ischar (file) && isrow (file)))
-    error ('tolvexan:badArgument', 'cfswrite: the file name must be a character row');
+    error ('tolvexan:badArgument', 'cfswrite: the file name must be a character row, not %s', ...
+           cfs_shown (file));
+  end
+  cfs_file_name (file, 'write');
+  [~, base] = cfs_split_path (file);
+  if (isempty (base) || any (strcmp (base, {'.', '..'})))
+    error ('tolvexan:badArgument', 'cannot write ''%s'': the name is a folder''s, not a file''s', file);
   end
   opts = cfs_options (varargin, struct ('append', false, 'interval', [], 'names', {{}}, ...
-                                        'yUnits', {{}}, 'xUnits', {{}}, 'dataType', 'double', ...
+                                        'yUnits', {{}}, 'xUnits', {{}}, 'dataType', [], ...
                                         'comment', ''), 'cfswrite');
-  if (~ ((islogical (opts.append) || isnumeric (opts.append)) && isscalar (opts.append)))
-    error ('tolvexan:badOption', 'cfswrite: append must be true or false');
-  end
-  append = logical (opts.append);
-  if (iscell (d))
-    d = cfs_short_form (d, opts, file);
-  end
+  append = cfs_flag (opts.append, 'append', @(varargin) error ('tolvexan:badOption', ...
+                                                                ['cfswrite: ' varargin{1}], varargin{2:end}));
 
-  [folder, name, ext] = fileparts (file);
-  [~, token] = fileparts (tempname ());
-  temp = fullfile (folder, sprintf ('.%s%s.%s.part', name, ext, token));
+  [~, token] = cfs_split_path (tempname ());
+  token = token(ismember (token, ['A':'Z', 'a':'z', '0':'9', '-_']));
+  [temp, marker] = cfs_temp_names (file, token);
+  if (numel (temp) > 1023)
+    error ('tolvexan:badArgument', ['cannot write ''%s'': its temporary file beside it would have ' ...
+                                    'a name of %d characters, and at most 1023 are taken'], ...
+           file, numel (temp));
+  end
+  % The temporaries of writers of this target that died go first.
+  cfs_remove_dead (file);
   % One guard for every path out: it closes what is open and deletes
   % what is not in place, as the state says. state('lock') is the target,
   % held open for editing so that no writer or editor of it, here or in
@@ -102,24 +113,46 @@ function cfswrite (file, d, varargin)
   % library's own creation over a file, the target is not replaced while
   % it is open for writing or editing. Windows itself does not rename over
   % a file that is held open, by its opener either, so there it is not
-  % held.
+  % held. state('marker') is the writer's lock file, held open for writing
+  % while its temporary exists, from before it is made until after it is
+  % renamed or removed, so that other writers of the target leave the
+  % temporary alone (see cfs_remove_dead).
   holdTarget = ~ ispc ();
   state = containers.Map ();
   state('h') = -1;
   state('lock') = -1;
+  state('marker') = -1;
   state('placed') = false;
-  guard = onCleanup (@() cfs_abandon (temp, state));
+  guard = onCleanup (@() cfs_abandon (temp, marker, state));
+  existing = [];
   if (append)
     % Held from before it is read until its copy is in its place.
     state('lock') = cfs_open (file, double (holdTarget));
-    existing = cfs_info_read (state('lock'), file, zeros (1, 0), ':');
+    existing = cfs_info_read (state('lock'), file, ':', ':');
     if (~ holdTarget)
       cfs_close (state('lock'));
       state('lock') = -1;
     end
-    d = cfs_fit_existing (d, existing, file);
   end
-  plan = cfs_write_plan (d, opts.interval, file);
+  if (iscell (d))
+    d = cfs_short_form (d, opts, file, existing);
+  elseif (~ isempty (opts.names) || ~ isempty (opts.yUnits) || ~ isempty (opts.xUnits) ...
+          || ~ isempty (opts.dataType) || ~ isempty (opts.comment))
+    error ('tolvexan:badOption', ['cannot write ''%s'': names, yUnits, xUnits, dataType and ' ...
+                                  'comment are options of sweeps; a struct holds them itself'], file);
+  end
+  interval = opts.interval;
+  if (append)
+    [d, interval] = cfs_fit_existing (d, existing, file, interval);
+  end
+  plan = cfs_write_plan (d, interval, file);
+
+  m = tolvexan ('cfsCreateCFSFile', marker, '', 0, 0, 1, 0);
+  state('marker') = m;
+  if (m < 0)
+    cfs_fail ('create', 'write', file, cfs_refusal (marker, m, 'create its temporary file'));
+  end
+  [~, ~, ~, ~] = tolvexan ('cfsFileError');
   % The module converts section variable values by the descriptions it
   % holds, so they are those of the file, also of a file appended to
   % (whose descriptions the plan has taken).
@@ -135,7 +168,7 @@ function cfswrite (file, d, varargin)
     h = tolvexan ('cfsOpenFile', temp, 1, 0);
     state('h') = h;
     if (h < 0)
-      cfs_fail ('open', 'append to', file, h);
+      cfs_fail ('open', 'append to', file, cfs_refusal (temp, h, 'open its copy'));
     end
     [~, ~, ~, ~] = tolvexan ('cfsFileError');
   else
@@ -147,7 +180,7 @@ function cfswrite (file, d, varargin)
                   numel (plan.fileVars) + 1, numel (plan.sectionVars));
     state('h') = h;
     if (h < 0)
-      cfs_fail ('create', 'create', file, h);
+      cfs_fail ('create', 'create', file, cfs_refusal (temp, h, 'create its temporary file'));
     end
     [~, ~, ~, ~] = tolvexan ('cfsFileError');
     for k = 1:numel (plan.channels)
