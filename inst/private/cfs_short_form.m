@@ -49,7 +49,7 @@ function d = cfs_short_form (sweeps, opts, file, existing)
     types = {types};
   end
   types = reshape (types, 1, []);
-  if (isempty (types{1}) && numel (types) == 1)
+  if (numel (types) == 1 && isempty (types{1}))
     types = {};
   end
   if (isempty (nch))
