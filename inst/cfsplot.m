@@ -89,12 +89,19 @@ function [h, varargout] = cfsplot (source, section, channels, varargin)
     chans = d.channels(pick);
     sec.data = sec.data(pick);
     sec.time = sec.time(pick);
+    vector = @(v) (isnumeric (v) || islogical (v)) && isreal (v) && ~ issparse (v) ...
+                  && (isvector (v) || isempty (v));
     for k = 1:numel (pick)
-      what = sprintf ('d.sections(%d).data{%d} and .time{%d}', at, pick(k), pick(k));
-      cfs_kinds_checked (struct ('x', {sec.data{k}}, 'y', {sec.time{k}}), what, {'x', 'y'}, ...
-                         {'vector', 'vector'}, fn);
+      for part = {'data', 'time'}
+        v = sec.(part{1}){k};
+        if (~ vector (v))
+          error ('tolvexan:badArgument', 'cfsplot: d.sections(%d).%s{%d} must be a real vector, not %s', ...
+                 at, part{1}, pick(k), cfs_shown (v));
+        end
+      end
       if (numel (sec.data{k}) ~= numel (sec.time{k}))
-        error ('tolvexan:badArgument', 'cfsplot: %s must be of one length', what);
+        error ('tolvexan:badArgument', 'cfsplot: d.sections(%d).data{%d} and .time{%d} must be of one length', ...
+               at, pick(k), pick(k));
       end
     end
   else

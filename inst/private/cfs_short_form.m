@@ -45,6 +45,9 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   yUnits = cfs_texts_option (opts.yUnits, 'yUnits', badOption);
   xUnits = cfs_texts_option (opts.xUnits, 'xUnits', badOption);
   types = opts.dataType;
+  if (iscell (types) && isempty (types))
+    badOption ('dataType must be a code or class name, or a cell of them, not an empty cell');
+  end
   if (~ iscell (types))
     types = {types};
   end

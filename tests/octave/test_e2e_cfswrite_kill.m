@@ -25,8 +25,8 @@
 %!  same = cellfun (@(v) isequal ({d.comment, d.sections.data}, v), versions);
 %!  assert (any (same), [label ': the target is neither the old file nor the new one']);
 %!  cfswrite (target, {(1:10)'}, 'comment', 'reset');
-%!  left = dir (folder);
-%!  names = setdiff ({left.name}, {'.', '..', 't.cfs'});
+%!  after = dir (folder);
+%!  names = setdiff ({after.name}, {'.', '..', 't.cfs'});
 %!  assert (isempty (names), [label ': left ' strjoin(names, ', ')]);
 %!endfunction
 
