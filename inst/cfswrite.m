@@ -17,8 +17,10 @@ function varargout = cfswrite (file, d, varargin)
   %                        physical units; channels may differ in length,
   %                        and so may sections
   %   and for each channel's x axis sections(s).time (a cell of evenly
-  %   spaced times: the first gives xOffset, the step xScale) or the
-  %   sample interval (option 'interval'; 1 when neither is given).
+  %   spaced times: the first gives xOffset, the step xScale; every time
+  %   must lie on that axis, to the rounding of the step to single
+  %   precision) or the sample interval (option 'interval'; 1 when neither
+  %   is given, and for an append the file's).
   %   Every other field takes a default: comment '', dataKind 0, spacing
   %   the element size, other 0, flags 0 (or flagNumbers), fileVars(k)
   %   and sectionVars(k) (description, units, type 2 to 7, size) with
@@ -26,7 +28,10 @@ function varargout = cfswrite (file, d, varargin)
   %   defaults to 7 for a text and 6 for a number. Fields that cfsread
   %   returns are kept: sections(s).channels(k) with yScale, yOffset,
   %   xScale, xOffset and startOffset, sections(s).bytes, and d.raw (true:
-  %   data holds stored values, not physical ones).
+  %   data holds stored values, not physical ones). A field that is none
+  %   of these (a misspelt yUnit beside yUnits) is an error, as are values
+  %   in sections(s).vars without a description in sectionVars: nothing
+  %   given is dropped without a word.
   %
   %   For integer storage (int16, uint16, int32) values are rounded to the
   %   nearest stored value and saturated at the ends of its range. Where a
@@ -35,35 +40,61 @@ function varargout = cfswrite (file, d, varargin)
   %   the largest as its largest (for int32, to the precision of a
   %   single-precision scale), and every value reads back within half a
   %   step (yScale / 2). NaN cannot be stored as an integer and is an
-  %   error. Scales, offsets and x steps are kept as single-precision
-  %   values, as the file stores them. The writer lays the channels out
-  %   inside each section, one after another, unless startOffset is given
-  %   for every channel.
+  %   error. For single and double storage, a finite value whose stored
+  %   value (x - yOffset) / yScale passes the type's range is an error (it
+  %   would read back as Inf or NaN). Scales, offsets and x steps are kept
+  %   as single-precision values, as the file stores them. The writer lays
+  %   the channels out inside each section, one after another, unless
+  %   startOffset is given for every channel.
   %
-  %   The file is written under a temporary name beside the target and
-  %   moved into place only when complete: after an error nothing
-  %   half-written is left, and an existing file at the target is
-  %   unchanged. A target that is open for writing or editing (here or in
-  %   another process) is not replaced: that is an error (tolvexan:create),
-  %   as it is for the library's own cfsCreateCFSFile.
+  %   The file is written under a temporary name beside the target
+  %   ('.<name>.<token>.part') and moved into place only when complete:
+  %   after an error nothing half-written is left, and an existing file at
+  %   the target is unchanged. While it writes, cfswrite holds a lock file
+  %   beside it ('.<name>.<token>.lock', open for writing); a cfswrite,
+  %   cfsread or cfsinfo of the same target removes the temporaries of
+  %   writers that were killed, whose lock nobody holds, and no others. A
+  %   target that is open for writing or editing (here or in another
+  %   process) is not replaced: that is an error (tolvexan:create), as it
+  %   is for the library's own cfsCreateCFSFile.
   %
   %   'append', true adds d's sections to the existing file, whose
   %   channels (name, units, data type, spacing) and section variables
   %   must be those of d; its file variables and comment stay as they are.
+  %   What d or the options leave out is the file's: its channels (for
+  %   sweeps, the names, units and data types; for a struct without
+  %   channels, all of them) and its sample interval, each channel's x
+  %   step in its last section. Given ones that differ are an error
+  %   (tolvexan:mismatch).
   %
-  %   Short form: sweeps is a cell array with one entry per section, each
-  %   a matrix with one column per channel or a cell of one vector per
-  %   channel. Options: 'names' (a cell of channel names; default
-  %   'Channel 1', ...), 'yUnits' and 'xUnits' (a text for all channels or
-  %   a cell with one per channel; xUnits default 's'), 'interval' (the
-  %   sample interval, for all or one per channel), 'dataType' (a code or
-  %   class name, for all or one per channel; default 'double') and
-  %   'comment'.
+  %   Short form: sweeps is a row or column cell with one entry per
+  %   section, each a real matrix with one column per channel or a row or
+  %   column cell of one vector per channel. A vector, row or column, is
+  %   one channel: a row is taken as one sample of each channel only when
+  %   'names' names as many channels as it has elements. Options: 'names'
+  %   (a cell of channel names; default 'Channel 1', ...), 'yUnits' and
+  %   'xUnits' (a text for all channels or a cell with one per channel;
+  %   xUnits default 's'), 'interval' (the sample interval, for all or one
+  %   per channel), 'dataType' (a code or class name, for all or one per
+  %   channel; default 'double') and 'comment'. These options are of
+  %   sweeps only: with a struct they are an error ('interval' and
+  %   'append' are taken by both).
+  %
+  %   Limits, checked before anything is written: at most 1024 channels,
+  %   32767 data sections, 99 file variables (fileVars) and 100 section
+  %   variables; texts of at most 72 characters for the comment, 20 for a
+  %   channel's name and a variable's description, 8 for units, and a
+  %   text variable's size (at most 32767); no text holds a zero
+  %   character. A file name has at most 1023 characters, and so must the
+  %   temporary's beside it (about 20 more).
   %
   %   Errors have identifiers tolvexan:...: tolvexan:badArgument,
   %   tolvexan:badOption, tolvexan:badStruct (a field that cannot be
-  %   written), tolvexan:badData (NaN for integer storage), tolvexan:create
-  %   and tolvexan:open (the library refused the file), tolvexan:write,
+  %   written as given, named in the message with what it must be),
+  %   tolvexan:badData (NaN for integer storage, a value past a float
+  %   type's range), tolvexan:create and tolvexan:open (the library
+  %   refused the file; for -2 the message says why: no such folder, a
+  %   target open for writing or editing...), tolvexan:write,
   %   tolvexan:mismatch (append to a file with other channels).
   %
   %   Example:
