@@ -23,6 +23,9 @@ function cfs_remove_dead (file)
     if (isempty (where))
       where = '.';
     end
+    if (~ isfolder (where))
+      return;
+    end
     listed = dir (where);
   else
     listed = dir ([stem '*']);

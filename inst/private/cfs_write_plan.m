@@ -176,6 +176,9 @@ function plan = cfs_write_plan (d, interval, file)
                                sprintf ('section %d variable %d', s, v - 1), bad);
       end
     end
+    if (nch == 0 && isfield (sec, 'data') && ~ isempty (sec.data))
+      bad ('sections(%d).data holds %s, but there are no channels to hold it', s, cfs_shown (sec.data));
+    end
     if (nch > 0 && ~ (iscell (sec.data) && numel (sec.data) == nch))
       bad ('sections(%d).data must be a cell of %d columns, one per channel', s, nch);
     end

@@ -160,6 +160,13 @@
 %!   assert (isequal (size (r.sections), [1 0]));
 %!   cfswrite (f2, r);
 %!   same_file (cfsread (f2), r, 'no sections');
+%!   % A name that is not valid UTF-8 is a name like any other.
+%!   [folder, name] = fileparts (f2);
+%!   f3 = [folder '/' name char([200 255]) '.cfs'];
+%!   cfswrite (f3, r);
+%!   same_file (cfsread (f3), r, 'bytes in the name');
+%!   out = evalc ('cfsdisp (f3)');
+%!   delete (f3);
 %! unwind_protect_cleanup
 %!   delete (f1);
 %!   delete (f2);
