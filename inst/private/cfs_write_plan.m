@@ -205,6 +205,7 @@ function plan = cfs_write_plan (d, interval, file)
     ys = all (isfield (given, {'yScale', 'yOffset'}));
     xs = all (isfield (given, {'xScale', 'xOffset'}));
     so = isfield (given, 'startOffset');
+    anyGiven = ~ isempty (fieldnames (given));
     data = cell (1, 0);
     if (nch > 0)
       data = reshape (sec.data, 1, nch);
@@ -227,15 +228,15 @@ function plan = cfs_write_plan (d, interval, file)
         bad ('channel %d of sections(%d) must be a real full vector, not %s', k - 1, s, cfs_shown (x));
       end
       points(k) = numel (x);
-      gk = struct ();
-      if (~ isempty (fieldnames (given)))
+      gy = []; gb = []; gx = []; go = [];
+      if (anyGiven)
         gk = given(k);
+        where = sprintf ('sections(%d).channels(%d).', s, k);
+        gy = cfs_scalar_field (gk, 'yScale', [where 'yScale'], bad);
+        gb = cfs_scalar_field (gk, 'yOffset', [where 'yOffset'], bad);
+        gx = cfs_scalar_field (gk, 'xScale', [where 'xScale'], bad);
+        go = cfs_scalar_field (gk, 'xOffset', [where 'xOffset'], bad);
       end
-      where = sprintf ('sections(%d).channels(%d).', s, k);
-      gy = cfs_scalar_field (gk, 'yScale', [where 'yScale'], bad);
-      gb = cfs_scalar_field (gk, 'yOffset', [where 'yOffset'], bad);
-      gx = cfs_scalar_field (gk, 'xScale', [where 'xScale'], bad);
-      go = cfs_scalar_field (gk, 'xOffset', [where 'xOffset'], bad);
       if (ys && ~ isempty (gy) && ~ isempty (gb))
         yScale(k) = double (single (gy));
         yOffset(k) = double (single (gb));
@@ -267,7 +268,8 @@ function plan = cfs_write_plan (d, interval, file)
       if (so)
         starts{k} = given(k).startOffset;
         if (~ isempty (starts{k}))
-          cfs_int_field (given(k), 'startOffset', 0, 0, 2^31 - 1, [where 'startOffset'], bad);
+          cfs_int_field (given(k), 'startOffset', 0, 0, 2^31 - 1, ...
+                         sprintf ('sections(%d).channels(%d).startOffset', s, k), bad);
         end
       end
     end
