@@ -1,4 +1,4 @@
-function cfsdisp (source)
+function varargout = cfsdisp (varargin)
   % CFSDISP  Show a summary of a CFS data file in the command window.
   %
   %   cfsdisp(file)
@@ -14,19 +14,45 @@ function cfsdisp (source)
   %     cfsdisp('recording.cfs')
   %
   %   See also CFSINFO, CFSREAD.
-  if (nargin ~= 1)
+  if (nargin ~= 1 || nargout > 0)
     error ('tolvexan:badArgument', 'usage: cfsdisp (file) or cfsdisp (info)');
   end
+  source = varargin{1};
   if (ischar (source))
     info = cfsinfo (source);
   elseif (isstruct (source) && isscalar (source) ...
           && all (isfield (source, {'file', 'comment', 'date', 'time', 'writer', 'channels', ...
                                     'fileVars', 'sectionVars', 'sections'})))
     info = source;
+    % A changed copy is refused with the field that is not what cfsinfo
+    % gives, rather than failing halfway through the print.
+    fn = 'cfsdisp';
+    cfs_kinds_checked (info, 'info', {'file', 'comment', 'date', 'time', 'writer'}, ...
+                       {'text', 'text', 'text', 'text', 'struct'}, fn);
+    if (~ isscalar (info.writer))
+      error ('tolvexan:badArgument', 'cfsdisp: info.writer must be one struct, not %d', numel (info.writer));
+    end
+    cfs_kinds_checked (info.writer, 'info.writer', {'description', 'units', 'value'}, ...
+                       {'text', 'text', 'value'}, fn);
+    cfs_kinds_checked (info.channels, 'info.channels', {'number', 'name', 'className', 'yUnits', ...
+                       'xUnits', 'dataKind', 'spacing', 'other'}, {'number', 'text', 'text', ...
+                       'text', 'text', 'number', 'number', 'number'}, fn);
+    cfs_kinds_checked (info.fileVars, 'info.fileVars', {'description', 'units', 'type', 'value'}, ...
+                       {'text', 'text', 'number', 'value'}, fn);
+    cfs_kinds_checked (info.sectionVars, 'info.sectionVars', {'description', 'units', 'type'}, ...
+                       {'text', 'text', 'number'}, fn);
+    cfs_kinds_checked (info.sections, 'info.sections', {'number', 'flags', 'bytes', 'vars', 'channels'}, ...
+                       {'number', 'number', 'number', 'cell', 'struct'}, fn);
+    for s = 1:min (numel (info.sections), 50)
+      sec = info.sections(s);
+      cfs_kinds_checked (sec.channels, sprintf ('info.sections(%d).channels', s), {'points'}, {'number'}, fn);
+      cfs_kinds_checked (struct ('value', sec.vars), sprintf ('info.sections(%d).vars', s), {'value'}, ...
+                         {'value'}, fn);
+    end
   else
     error ('tolvexan:badArgument', 'cfsdisp: give a file name or what cfsinfo returns');
   end
-  fprintf ('Source:\n           %s\n', info.file);
+  fprintf ('Source:    %s\n', info.file);
   fprintf ('Comment:   %s\n', info.comment);
   fprintf ('Created:   %s %s, by %s (%s %s)\n', info.date, info.time, info.writer.description, ...
            info.writer.units, cfs_value_text (info.writer.value));

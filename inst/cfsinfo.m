@@ -1,4 +1,4 @@
-function info = cfsinfo (file)
+function [info, varargout] = cfsinfo (varargin)
   % CFSINFO  Everything in a CFS data file but its samples.
   %
   %   info = cfsinfo(file)
@@ -35,9 +35,10 @@ function info = cfsinfo (file)
   %     info.channels(1).name
   %
   %   See also CFSREAD, CFSDISP, CFSWRITE.
-  if (nargin ~= 1)
+  if (nargin ~= 1 || nargout > 1)
     error ('tolvexan:badArgument', 'usage: info = cfsinfo (file)');
   end
+  file = varargin{1};
   h = cfs_open (file, 0);
   closer = onCleanup (@() cfs_close (h));
   info = cfs_info_read (h, file, ':', ':');

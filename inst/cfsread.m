@@ -1,4 +1,4 @@
-function d = cfsread (file, varargin)
+function [d, varargout] = cfsread (file, varargin)
   % CFSREAD  Read a CFS data file: its description and its samples.
   %
   %   d = cfsread(file)
@@ -20,7 +20,17 @@ function d = cfsread (file, varargin)
   %     'range'     [x0 x1]: only the elements whose x value lies in
   %                 x0 <= x <= x1, read through the first element and the
   %                 count; a range past the end gives the elements up to
-  %                 the end, or none
+  %                 the end, or none. The x values are those the file
+  %                 describes, xOffset + i * xScale with its single-
+  %                 precision offset and step (at 20 kHz the step is
+  %                 4.99999987e-05 and element 200 lies at 0.0099999997),
+  %                 and an element belongs to [x0 x1] when its x value is
+  %                 within their precision of it: a millionth of a step
+  %                 plus 2^-24 of |xOffset| + i * |xScale|, at most a
+  %                 quarter step. So [0.010 0.030] at 20 kHz gives the
+  %                 401 elements 200 to 600, both ends included, and a
+  %                 window whose ends fall between elements gives those
+  %                 inside it
   %     'raw'       true: data{k} holds the stored values in their own
   %                 class (int16, uint16, int32, single or double),
   %                 unscaled: a quarter of the memory for int16
@@ -43,22 +53,21 @@ function d = cfsread (file, varargin)
   %     xlabel(d.channels(1).xUnits); ylabel(d.channels(1).yUnits);
   %
   %   See also CFSINFO, CFSWRITE, CFSPLOT, CFSDISP.
-  if (nargin < 1)
+  if (nargin < 1 || nargout > 1)
     error ('tolvexan:badArgument', 'usage: d = cfsread (file, name, value, ...)');
   end
   opts = cfs_options (varargin, struct ('sections', ':', 'channels', ':', ...
                                         'range', [], 'raw', false), 'cfsread');
   range = opts.range;
-  if (~ isempty (range) && ~ (isnumeric (range) && isreal (range) && numel (range) == 2 ...
-                              && ~ any (isnan (range(:)))))
-    error ('tolvexan:badOption', 'cfsread: range must be [x0 x1]');
+  if (~ (isnumeric (range) && isempty (range)) ...
+      && ~ (isnumeric (range) && isreal (range) && ~ issparse (range) && numel (range) == 2 ...
+            && ~ any (isnan (range(:)))))
+    error ('tolvexan:badOption', 'cfsread: range must be [x0 x1], two real numbers, not %s', ...
+           cfs_shown (range));
   end
   range = double (range);
-  raw = opts.raw;
-  if (~ ((islogical (raw) || isnumeric (raw)) && isscalar (raw)))
-    error ('tolvexan:badOption', 'cfsread: raw must be true or false');
-  end
-  raw = logical (raw);
+  raw = cfs_flag (opts.raw, 'raw', @(varargin) error ('tolvexan:badOption', ['cfsread: ' varargin{1}], ...
+                                                     varargin{2:end}));
   if (isnumeric (opts.sections) && isempty (opts.sections))
     opts.sections = zeros (1, 0);
   end

@@ -1,4 +1,4 @@
-function cfswrite (file, d, varargin)
+function varargout = cfswrite (file, d, varargin)
   % CFSWRITE  Write a CFS data file from a struct, or from sweeps.
   %
   %   cfswrite(file, d)
@@ -17,8 +17,10 @@ function cfswrite (file, d, varargin)
   %                        physical units; channels may differ in length,
   %                        and so may sections
   %   and for each channel's x axis sections(s).time (a cell of evenly
-  %   spaced times: the first gives xOffset, the step xScale) or the
-  %   sample interval (option 'interval'; 1 when neither is given).
+  %   spaced times: the first gives xOffset, the step xScale; every time
+  %   must lie on that axis, to the rounding of the step to single
+  %   precision) or the sample interval (option 'interval'; 1 when neither
+  %   is given, and for an append the file's).
   %   Every other field takes a default: comment '', dataKind 0, spacing
   %   the element size, other 0, flags 0 (or flagNumbers), fileVars(k)
   %   and sectionVars(k) (description, units, type 2 to 7, size) with
@@ -26,7 +28,10 @@ function cfswrite (file, d, varargin)
   %   defaults to 7 for a text and 6 for a number. Fields that cfsread
   %   returns are kept: sections(s).channels(k) with yScale, yOffset,
   %   xScale, xOffset and startOffset, sections(s).bytes, and d.raw (true:
-  %   data holds stored values, not physical ones).
+  %   data holds stored values, not physical ones). A field that is none
+  %   of these (a misspelt yUnit beside yUnits) is an error, as are values
+  %   in sections(s).vars without a description in sectionVars: nothing
+  %   given is dropped without a word.
   %
   %   For integer storage (int16, uint16, int32) values are rounded to the
   %   nearest stored value and saturated at the ends of its range. Where a
@@ -35,35 +40,61 @@ function cfswrite (file, d, varargin)
   %   the largest as its largest (for int32, to the precision of a
   %   single-precision scale), and every value reads back within half a
   %   step (yScale / 2). NaN cannot be stored as an integer and is an
-  %   error. Scales, offsets and x steps are kept as single-precision
-  %   values, as the file stores them. The writer lays the channels out
-  %   inside each section, one after another, unless startOffset is given
-  %   for every channel.
+  %   error. For single and double storage, a finite value whose stored
+  %   value (x - yOffset) / yScale passes the type's range is an error (it
+  %   would read back as Inf or NaN). Scales, offsets and x steps are kept
+  %   as single-precision values, as the file stores them. The writer lays
+  %   the channels out inside each section, one after another, unless
+  %   startOffset is given for every channel.
   %
-  %   The file is written under a temporary name beside the target and
-  %   moved into place only when complete: after an error nothing
-  %   half-written is left, and an existing file at the target is
-  %   unchanged. A target that is open for writing or editing (here or in
-  %   another process) is not replaced: that is an error (tolvexan:create),
-  %   as it is for the library's own cfsCreateCFSFile.
+  %   The file is written under a temporary name beside the target
+  %   ('.<name>.<token>.part') and moved into place only when complete:
+  %   after an error nothing half-written is left, and an existing file at
+  %   the target is unchanged. While it writes, cfswrite holds a lock file
+  %   beside it ('.<name>.<token>.lock', open for writing); a cfswrite,
+  %   cfsread or cfsinfo of the same target removes the temporaries of
+  %   writers that were killed, whose lock nobody holds, and no others. A
+  %   target that is open for writing or editing (here or in another
+  %   process) is not replaced: that is an error (tolvexan:create), as it
+  %   is for the library's own cfsCreateCFSFile.
   %
   %   'append', true adds d's sections to the existing file, whose
   %   channels (name, units, data type, spacing) and section variables
   %   must be those of d; its file variables and comment stay as they are.
+  %   What d or the options leave out is the file's: its channels (for
+  %   sweeps, the names, units and data types; for a struct without
+  %   channels, all of them) and its sample interval, each channel's x
+  %   step in its last section. Given ones that differ are an error
+  %   (tolvexan:mismatch).
   %
-  %   Short form: sweeps is a cell array with one entry per section, each
-  %   a matrix with one column per channel or a cell of one vector per
-  %   channel. Options: 'names' (a cell of channel names; default
-  %   'Channel 1', ...), 'yUnits' and 'xUnits' (a text for all channels or
-  %   a cell with one per channel; xUnits default 's'), 'interval' (the
-  %   sample interval, for all or one per channel), 'dataType' (a code or
-  %   class name, for all or one per channel; default 'double') and
-  %   'comment'.
+  %   Short form: sweeps is a row or column cell with one entry per
+  %   section, each a real matrix with one column per channel or a row or
+  %   column cell of one vector per channel. A vector, row or column, is
+  %   one channel: a row is taken as one sample of each channel only when
+  %   'names' names as many channels as it has elements. Options: 'names'
+  %   (a cell of channel names; default 'Channel 1', ...), 'yUnits' and
+  %   'xUnits' (a text for all channels or a cell with one per channel;
+  %   xUnits default 's'), 'interval' (the sample interval, for all or one
+  %   per channel), 'dataType' (a code or class name, for all or one per
+  %   channel; default 'double') and 'comment'. These options are of
+  %   sweeps only: with a struct they are an error ('interval' and
+  %   'append' are taken by both).
+  %
+  %   Limits, checked before anything is written: at most 1024 channels,
+  %   32767 data sections, 99 file variables (fileVars) and 100 section
+  %   variables; texts of at most 72 characters for the comment, 20 for a
+  %   channel's name and a variable's description, 8 for units, and a
+  %   text variable's size (at most 32767); no text holds a zero
+  %   character. A file name has at most 1023 characters, and so must the
+  %   temporary's beside it (about 20 more).
   %
   %   Errors have identifiers tolvexan:...: tolvexan:badArgument,
   %   tolvexan:badOption, tolvexan:badStruct (a field that cannot be
-  %   written), tolvexan:badData (NaN for integer storage), tolvexan:create
-  %   and tolvexan:open (the library refused the file), tolvexan:write,
+  %   written as given, named in the message with what it must be),
+  %   tolvexan:badData (NaN for integer storage, a value past a float
+  %   type's range), tolvexan:create and tolvexan:open (the library
+  %   refused the file; for -2 the message says why: no such folder, a
+  %   target open for writing or editing...), tolvexan:write,
   %   tolvexan:mismatch (append to a file with other channels).
   %
   %   Example:
@@ -75,26 +106,37 @@ function cfswrite (file, d, varargin)
   %     d.channels(2).name, d.sections(1).data{2}(1:3)
   %
   %   See also CFSREAD, CFSINFO.
+  if (nargout > 0)
+    error ('tolvexan:badArgument', 'cfswrite returns nothing; call it as cfswrite (file, d, ...)');
+  end
   if (nargin < 2)
     error ('tolvexan:badArgument', 'usage: cfswrite (file, d, name, value, ...)');
   end
   if (~ (ischar (file) && isrow (file)))
-    error ('tolvexan:badArgument', 'cfswrite: the file name must be a character row');
+    error ('tolvexan:badArgument', 'cfswrite: the file name must be a character row, not %s', ...
+           cfs_shown (file));
+  end
+  cfs_file_name (file, 'write');
+  [~, base] = cfs_split_path (file);
+  if (isempty (base) || any (strcmp (base, {'.', '..'})))
+    error ('tolvexan:badArgument', 'cannot write ''%s'': the name is a folder''s, not a file''s', file);
   end
   opts = cfs_options (varargin, struct ('append', false, 'interval', [], 'names', {{}}, ...
-                                        'yUnits', {{}}, 'xUnits', {{}}, 'dataType', 'double', ...
+                                        'yUnits', {{}}, 'xUnits', {{}}, 'dataType', [], ...
                                         'comment', ''), 'cfswrite');
-  if (~ ((islogical (opts.append) || isnumeric (opts.append)) && isscalar (opts.append)))
-    error ('tolvexan:badOption', 'cfswrite: append must be true or false');
-  end
-  append = logical (opts.append);
-  if (iscell (d))
-    d = cfs_short_form (d, opts, file);
-  end
+  append = cfs_flag (opts.append, 'append', @(varargin) error ('tolvexan:badOption', ...
+                                                                ['cfswrite: ' varargin{1}], varargin{2:end}));
 
-  [folder, name, ext] = fileparts (file);
-  [~, token] = fileparts (tempname ());
-  temp = fullfile (folder, sprintf ('.%s%s.%s.part', name, ext, token));
+  [~, token] = cfs_split_path (tempname ());
+  token = token(ismember (token, ['A':'Z', 'a':'z', '0':'9', '-_']));
+  [temp, marker] = cfs_temp_names (file, token);
+  if (numel (temp) > 1023)
+    error ('tolvexan:badArgument', ['cannot write ''%s'': its temporary file beside it would have ' ...
+                                    'a name of %d characters, and at most 1023 are taken'], ...
+           file, numel (temp));
+  end
+  % The temporaries of writers of this target that died go first.
+  cfs_remove_dead (file);
   % One guard for every path out: it closes what is open and deletes
   % what is not in place, as the state says. state('lock') is the target,
   % held open for editing so that no writer or editor of it, here or in
@@ -102,31 +144,55 @@ function cfswrite (file, d, varargin)
   % library's own creation over a file, the target is not replaced while
   % it is open for writing or editing. Windows itself does not rename over
   % a file that is held open, by its opener either, so there it is not
-  % held.
+  % held. state('marker') is the writer's lock file, held open for writing
+  % while its temporary exists, from before it is made until after it is
+  % renamed or removed, so that other writers of the target leave the
+  % temporary alone (see cfs_remove_dead).
   holdTarget = ~ ispc ();
   state = containers.Map ();
   state('h') = -1;
   state('lock') = -1;
+  state('marker') = -1;
   state('placed') = false;
-  guard = onCleanup (@() cfs_abandon (temp, state));
+  guard = onCleanup (@() cfs_abandon (temp, marker, state));
+  existing = [];
   held = 0;
   if (append)
     % Held from before it is read until its copy is in its place.
     state('lock') = cfs_open (file, double (holdTarget));
-    existing = cfs_info_read (state('lock'), file, zeros (1, 0), ':');
     [~, ~, ~, held] = tolvexan ('cfsGetFileInfo', state('lock'));
+    % Of the file's sections only the last is described: its x steps are
+    % the defaults of the sections appended.
+    existing = cfs_info_read (state('lock'), file, held(held > 0), ':');
     if (~ holdTarget)
       cfs_close (state('lock'));
       state('lock') = -1;
     end
-    d = cfs_fit_existing (d, existing, file);
+  end
+  if (iscell (d))
+    d = cfs_short_form (d, opts, file, existing);
+  elseif (~ isempty (opts.names) || ~ isempty (opts.yUnits) || ~ isempty (opts.xUnits) ...
+          || ~ isempty (opts.dataType) || ~ isempty (opts.comment))
+    error ('tolvexan:badOption', ['cannot write ''%s'': names, yUnits, xUnits, dataType and ' ...
+                                  'comment are options of sweeps; a struct holds them itself'], file);
+  end
+  interval = opts.interval;
+  if (append)
+    [d, interval] = cfs_fit_existing (d, existing, file, interval);
   end
   % Operation 15 counts sections in 16 bits.
   if (isstruct (d) && isfield (d, 'sections') && held + numel (d.sections) > 32767)
     error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most 32767 data sections, not %d', ...
            file, held + numel (d.sections));
   end
-  plan = cfs_write_plan (d, opts.interval, file);
+  plan = cfs_write_plan (d, interval, file);
+
+  m = tolvexan ('cfsCreateCFSFile', marker, '', 0, 0, 1, 0);
+  state('marker') = m;
+  if (m < 0)
+    cfs_fail ('create', 'write', file, cfs_refusal (marker, m, 'create its temporary file'));
+  end
+  [~, ~, ~, ~] = tolvexan ('cfsFileError');
   % The module converts section variable values by the descriptions it
   % holds, so they are those of the file, also of a file appended to
   % (whose descriptions the plan has taken).
@@ -142,7 +208,7 @@ function cfswrite (file, d, varargin)
     h = tolvexan ('cfsOpenFile', temp, 1, 0);
     state('h') = h;
     if (h < 0)
-      cfs_fail ('open', 'append to', file, h);
+      cfs_fail ('open', 'append to', file, cfs_refusal (temp, h, 'open its copy'));
     end
     [~, ~, ~, ~] = tolvexan ('cfsFileError');
   else
@@ -154,7 +220,7 @@ function cfswrite (file, d, varargin)
                   numel (plan.fileVars) + 1, numel (plan.sectionVars));
     state('h') = h;
     if (h < 0)
-      cfs_fail ('create', 'create', file, h);
+      cfs_fail ('create', 'create', file, cfs_refusal (temp, h, 'create its temporary file'));
     end
     [~, ~, ~, ~] = tolvexan ('cfsFileError');
     for k = 1:numel (plan.channels)

@@ -14,7 +14,7 @@ function text = cfs_code_text (code)
     case -6
       text = 'not allowed in this file''s mode';
     case -7
-      text = 'no such channel';
+      text = 'bad channel number, or number of channels';
     case -8
       text = 'no such data section';
     case -9

@@ -5,8 +5,9 @@ function v = cfs_int_field (s, name, default, lo, hi, what, bad)
   if (isfield (s, name) && ~ isempty (s.(name)))
     v = s.(name);
   end
-  if (~ (isnumeric (v) && isscalar (v) && isreal (v) && v == fix (v) && v >= lo && v <= hi))
-    bad ('%s must be a whole number from %d to %d', what, lo, hi);
+  if (~ (isnumeric (v) && isscalar (v) && isreal (v) && ~ issparse (v) && v == fix (v) ...
+         && v >= lo && v <= hi))
+    bad ('%s must be a whole number from %d to %d, not %s', what, lo, hi, cfs_shown (v));
   end
   v = double (v);
 end

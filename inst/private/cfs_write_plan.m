@@ -13,17 +13,29 @@ function plan = cfs_write_plan (d, interval, file)
   % plan.raw.
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
+  badData = @(varargin) error ('tolvexan:badData', ['cannot write ''%s'': ' varargin{1}], ...
+                               file, varargin{2:end});
   if (~ (isstruct (d) && isscalar (d)))
     bad ('the data must be a scalar struct (as cfsread returns) or a cell array of sweeps');
   end
+  cfs_known_fields (d, 'the data', bad);
   plan.comment = cfs_text_field (d, 'comment', '', 72, 'the comment', bad);
-  plan.raw = isfield (d, 'raw') && isscalar (d.raw) && logical (d.raw);
+  plan.raw = false;
+  if (isfield (d, 'raw') && ~ isempty (d.raw))
+    plan.raw = cfs_flag (d.raw, 'raw', bad);
+  end
 
   if (~ isfield (d, 'channels') || ~ (isstruct (d.channels) || isempty (d.channels)))
     bad ('it needs channels(k) with name, yUnits, xUnits and dataType');
   end
   chans = d.channels;
   nch = numel (chans);
+  if (nch > 1024)
+    bad ('it has %d channels; a file holds at most 1024', nch);
+  end
+  if (isstruct (chans))
+    cfs_known_fields (chans, 'channels', bad);
+  end
   if (nch > 0)
     for f = {'name', 'yUnits', 'xUnits', 'dataType'}
       if (~ isfield (chans, f{1}))
@@ -52,6 +64,10 @@ function plan = cfs_write_plan (d, interval, file)
   % File variable 0 is the writer's stamp: the struct's fileVars(k) is file
   % variable k.
   fv = cfs_struct_field (d, 'fileVars', bad);
+  cfs_known_fields (fv, 'fileVars', bad);
+  if (numel (fv) > 99)
+    bad ('it has %d file variables; at most 99 can be written', numel (fv));
+  end
   plan.fileVars = struct ('description', cell (1, numel (fv)), 'units', [], 'type', [], ...
                           'size', [], 'value', []);
   for v = 1:numel (fv)
@@ -62,27 +78,34 @@ function plan = cfs_write_plan (d, interval, file)
     plan.fileVars(v) = cfs_var_plan (fv(v), {fv(v).value}, what, bad);
     plan.fileVars(v).value = cfs_var_checked (fv(v).value, plan.fileVars(v), what, bad);
   end
-  if (numel (fv) > 99)
-    bad ('at most 99 file variables can be written');
-  end
 
   secs = cfs_struct_field (d, 'sections', bad);
   ns = numel (secs);
+  cfs_known_fields (secs, 'sections', bad);
   sv = cfs_struct_field (d, 'sectionVars', bad);
   nsv = numel (sv);
+  cfs_known_fields (sv, 'sectionVars', bad);
   if (nsv > 100)
-    bad ('at most 100 section variables can be written');
+    bad ('it has %d section variables; at most 100 can be written', nsv);
   end
-  if (nsv > 0 && ~ isfield (secs, 'vars'))
+  if (ns > 0 && nsv > 0 && ~ isfield (secs, 'vars'))
     bad ('sections(s) needs the field vars, one value for each section variable');
+  end
+  % Values without descriptions would be lost: each section's vars holds
+  % one value for each of sectionVars, no more.
+  if (isfield (secs, 'vars'))
+    for s = 1:ns
+      if (~ ((iscell (secs(s).vars) && numel (secs(s).vars) == nsv) ...
+             || (nsv == 0 && isempty (secs(s).vars))))
+        bad (['sections(%d).vars must be a cell of %d values, one for each of sectionVars ' ...
+              '(it holds %s)'], s, nsv, cfs_shown (secs(s).vars));
+      end
+    end
   end
   plan.sectionVars = struct ('description', cell (1, nsv), 'units', [], 'type', [], 'size', []);
   for v = 1:nsv
     values = cell (1, ns);
     for s = 1:ns
-      if (~ iscell (secs(s).vars) || numel (secs(s).vars) ~= nsv)
-        bad ('sections(%d).vars must be a cell of %d values', s, nsv);
-      end
       values{s} = secs(s).vars{v};
     end
     p = cfs_var_plan (sv(v), values, sprintf ('section variable %d', v - 1), bad);
@@ -92,12 +115,13 @@ function plan = cfs_write_plan (d, interval, file)
   if (ns > 0 && nch > 0 && ~ isfield (secs, 'data'))
     bad ('sections(s) needs the field data, a cell of one column per channel');
   end
-  if (isempty (interval))
+  if (isnumeric (interval) && isempty (interval))
     interval = 1;
   end
-  if (~ (isnumeric (interval) && isreal (interval) && any (numel (interval) == [1 nch]) ...
-         && all (isfinite (interval(:)))))
-    bad ('the sample interval must be one finite number, or one per channel');
+  if (~ (isnumeric (interval) && isreal (interval) && ~ issparse (interval) ...
+         && any (numel (interval) == [1 nch]) && all (isfinite (interval(:)))))
+    bad ('the sample interval must be one finite real number, or one per channel, not %s', ...
+         cfs_shown (interval));
   end
   interval = double (interval) .* ones (1, nch);
   sizes = cellfun (@(t) t.size, types);
@@ -121,7 +145,7 @@ function plan = cfs_write_plan (d, interval, file)
   if (checked)
     all_ = [all_{:}];
     checked = all (cellfun ('isclass', all_, 'double')) && all (cellfun ('isreal', all_)) ...
-              && ~ any (cellfun ('isempty', all_)) ...
+              && ~ any (cellfun ('isempty', all_)) && ~ any (cellfun ('issparse', all_)) ...
               && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1) ...
               && all (cellfun ('ndims', all_) == 2);
   end
@@ -148,7 +172,7 @@ function plan = cfs_write_plan (d, interval, file)
       p.flags = cfs_int_field (sec, 'flags', 0, 0, 65535, sprintf ('sections(%d).flags', s), bad);
     elseif (isfield (sec, 'flagNumbers') && ~ isempty (sec.flagNumbers))
       n = sec.flagNumbers;
-      if (~ (isnumeric (n) && all (n(:) == fix (n(:)) & n(:) >= 0 & n(:) <= 15)))
+      if (~ (isnumeric (n) && isreal (n) && ~ issparse (n) && all (n(:) == fix (n(:)) & n(:) >= 0 & n(:) <= 15)))
         bad ('sections(%d).flagNumbers must be flag numbers from 0 to 15', s);
       end
       p.flags = sum (2 .^ unique (double (n(:))));
@@ -159,22 +183,28 @@ function plan = cfs_write_plan (d, interval, file)
                                sprintf ('section %d variable %d', s, v - 1), bad);
       end
     end
+    if (nch == 0 && isfield (sec, 'data') && ~ isempty (sec.data))
+      bad ('sections(%d).data holds %s, but there are no channels to hold it', s, cfs_shown (sec.data));
+    end
     if (nch > 0 && ~ (iscell (sec.data) && numel (sec.data) == nch))
       bad ('sections(%d).data must be a cell of %d columns, one per channel', s, nch);
     end
     times = {};
-    if (isfield (sec, 'time') && iscell (sec.time) && ~ isempty (sec.time))
-      if (numel (sec.time) ~= nch)
-        bad ('sections(%d).time must be a cell of %d rows or columns, one per channel', s, nch);
+    if (isfield (sec, 'time') && ~ isempty (sec.time))
+      if (~ (iscell (sec.time) && numel (sec.time) == nch))
+        bad ('sections(%d).time must be a cell of %d rows or columns, one per channel, not %s', ...
+             s, nch, cfs_shown (sec.time));
       end
       times = sec.time;
     end
     given = struct ();
-    if (isfield (sec, 'channels') && isstruct (sec.channels) && ~ isempty (sec.channels))
-      if (numel (sec.channels) ~= nch)
-        bad ('sections(%d).channels must have %d entries, one per channel', s, nch);
+    if (isfield (sec, 'channels') && ~ isempty (sec.channels))
+      if (~ (isstruct (sec.channels) && numel (sec.channels) == nch))
+        bad ('sections(%d).channels must be a struct array of %d entries, one per channel, not %s', ...
+             s, nch, cfs_shown (sec.channels));
       end
       given = sec.channels;
+      cfs_known_fields (given, 'sections.channels', bad);
     end
     % Which of the fields kept from a read the section has, once for all
     % its channels; each channel's entry may still be empty. The section's
@@ -182,6 +212,7 @@ function plan = cfs_write_plan (d, interval, file)
     ys = all (isfield (given, {'yScale', 'yOffset'}));
     xs = all (isfield (given, {'xScale', 'xOffset'}));
     so = isfield (given, 'startOffset');
+    anyGiven = ~ isempty (fieldnames (given));
     data = cell (1, 0);
     if (nch > 0)
       data = reshape (sec.data, 1, nch);
@@ -199,13 +230,23 @@ function plan = cfs_write_plan (d, interval, file)
     end
     for k = 1:nch
       x = data{k};
-      if (~ (checked || ((isnumeric (x) || islogical (x)) && isreal (x) && (isvector (x) || isempty (x)))))
-        bad ('channel %d of sections(%d) must be a real vector', k - 1, s);
+      if (~ (checked || ((isnumeric (x) || islogical (x)) && isreal (x) && ~ issparse (x) ...
+                         && ndims (x) == 2 && (isvector (x) || isempty (x)))))
+        bad ('channel %d of sections(%d) must be a real full vector, not %s', k - 1, s, cfs_shown (x));
       end
       points(k) = numel (x);
-      if (ys && ~ isempty (given(k).yScale) && ~ isempty (given(k).yOffset))
-        yScale(k) = double (single (given(k).yScale));
-        yOffset(k) = double (single (given(k).yOffset));
+      gy = []; gb = []; gx = []; go = [];
+      if (anyGiven)
+        gk = given(k);
+        where = sprintf ('sections(%d).channels(%d).', s, k);
+        gy = cfs_scalar_field (gk, 'yScale', [where 'yScale'], bad);
+        gb = cfs_scalar_field (gk, 'yOffset', [where 'yOffset'], bad);
+        gx = cfs_scalar_field (gk, 'xScale', [where 'xScale'], bad);
+        go = cfs_scalar_field (gk, 'xOffset', [where 'xOffset'], bad);
+      end
+      if (ys && ~ isempty (gy) && ~ isempty (gb))
+        yScale(k) = double (single (gy));
+        yOffset(k) = double (single (gb));
       elseif (together)
         extremes{k} = fileEnds((s - 1) * nch + k, :);
       elseif (autoScale(k))
@@ -215,9 +256,15 @@ function plan = cfs_write_plan (d, interval, file)
         bad ('channel %d of sections(%d) needs a finite yScale other than 0 and a finite yOffset', ...
              k - 1, s);
       end
-      if (xs && ~ isempty (given(k).xScale) && ~ isempty (given(k).xOffset))
-        xScale(k) = double (single (given(k).xScale));
-        xOffset(k) = double (single (given(k).xOffset));
+      if (~ plan.raw && ~ isempty (x) && (types{k}.code == 5 || yScale(k) ~= 1 || yOffset(k) ~= 0) ...
+          && ~ types{k}.integer)
+        cfs_float_fits (x, types{k}, yScale(k), yOffset(k), sprintf ('channel %d of sections(%d)', k - 1, s), badData);
+      elseif (plan.raw && types{k}.code == 5 && ~ isempty (x))
+        cfs_float_fits (x, types{k}, 1, 0, sprintf ('channel %d of sections(%d)', k - 1, s), badData);
+      end
+      if (xs && ~ isempty (gx) && ~ isempty (go))
+        xScale(k) = double (single (gx));
+        xOffset(k) = double (single (go));
       elseif (~ isempty (times) && ~ isempty (times{k}))
         what = sprintf ('channel %d of sections(%d)', k - 1, s);
         if (numel (times{k}) ~= numel (x))
@@ -227,6 +274,10 @@ function plan = cfs_write_plan (d, interval, file)
       end
       if (so)
         starts{k} = given(k).startOffset;
+        if (~ isempty (starts{k}))
+          cfs_int_field (given(k), 'startOffset', 0, 0, 2^31 - 1, ...
+                         sprintf ('sections(%d).channels(%d).startOffset', s, k), bad);
+        end
       end
     end
     if (isfield (sec, 'bytes') && ~ isempty (sec.bytes))

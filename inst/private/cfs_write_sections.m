@@ -68,7 +68,7 @@ function cfs_write_sections (h, plan, file)
 
   nsv = numel (plan.sectionVars);
   vars = cell (nsv, ns);
-  if (nsv > 0)
+  if (nsv > 0 && ns > 0)
     vars = reshape ([plan.sections.vars], nsv, ns);
   end
   spec = struct ('codes', reshape ([plan.channels.dataType], 1, []), ...

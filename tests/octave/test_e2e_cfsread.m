@@ -156,7 +156,7 @@
 %! assert (tolvexan ('cfsAppendDS', h, 0, 0) == 0 && tolvexan ('cfsCloseFile', h) == 0);
 %! unwind_protect
 %!   cases = {
-%!     missing, {},                       'tolvexan:open',      sprintf('cannot open ''%s'': the file cannot be created or opened (-2)', missing)
+%!     missing, {},                       'tolvexan:open',      sprintf('cannot open ''%s'': there is no such file (-2)', missing)
 %!     foreign, {},                       'tolvexan:open',      sprintf('cannot open ''%s'': not a data file of this library, or damaged (-3)', foreign)
 %!     damaged, {},                       'tolvexan:open',      sprintf('cannot open ''%s'': not a data file of this library, or damaged (-3)', damaged)
 %!     f,       {'sections', 4},          'tolvexan:noSection', sprintf('cannot read ''%s'': it has no data section 4 (it has 3)', f)
