@@ -65,6 +65,15 @@ def _keys(d, allowed, what, bad):
             f"{', '.join(unknown)} (known: {', '.join(sorted(allowed))})")
 
 
+def _list(v, what, bad):
+    """v as a list (None: empty); anything but a list or tuple is refused."""
+    if v is None:
+        return []
+    if not isinstance(v, (list, tuple)):
+        bad(f'{what} must be a list')
+    return list(v)
+
+
 def _given(d, key):
     v = d.get(key)
     if v is None or (isinstance(v, (list, tuple, np.ndarray, str)) and len(v) == 0):
@@ -231,6 +240,12 @@ def _closest(y, x, a, b, code):
 def _stored(x, code, a, b, raw, what, bad):
     """The stored values of physical values x (raw: x already stored), in
     the dtype of type code, or a refusal of what cannot be stored."""
+    # Overflow is looked for in the results, not warned of on the way.
+    with np.errstate(over='ignore', invalid='ignore'):
+        return _stored_values(x, code, a, b, raw, what, bad)
+
+
+def _stored_values(x, code, a, b, raw, what, bad):
     dtype = TYPES[code][0]
     scaled = not raw and (a != 1 or b != 0)
     if code in INTEGER:
@@ -346,6 +361,9 @@ def _short_form(sweeps, opts, bad):
             return None if default is None else [default] * (nch or 0)
         if isinstance(v, (str, int, np.integer, type, np.dtype)):
             v = [v]
+        if not isinstance(v, (list, tuple)):
+            bad(f'{what} must be one value for all channels or a list of one per channel',
+                errors.BadOption)
         v = list(v)
         if len(v) == 1 and nch is not None:
             v = v * nch
@@ -356,6 +374,9 @@ def _short_form(sweeps, opts, bad):
     names = opts['names']
     if isinstance(names, str):
         names = [names]
+    if names is not None and not (isinstance(names, (list, tuple)) and
+                                  all(isinstance(n, str) for n in names)):
+        bad('names must be a text or a list of texts, one per channel', errors.BadOption)
     if nch is None:
         nch = len(names) if names is not None else 0
     if names is not None and len(names) != nch:
@@ -467,8 +488,7 @@ def _plan(d, interval, steps, bad):
     chans = d.get('channels')
     if chans is None:
         bad('it needs channels[k] with name, yUnits, xUnits and dataType')
-    if not isinstance(chans, (list, tuple)):
-        bad('channels must be a list of dicts')
+    chans = _list(chans, 'channels', bad)
     nch = len(chans)
     if nch > MAX_CHANNELS:
         bad(f'it has {nch} channels; at most {MAX_CHANNELS} can be written')
@@ -491,7 +511,7 @@ def _plan(d, interval, steps, bad):
             'other': _int_field(c, 'other', 0, -32768, 32767, f'{what} other', bad),
             'size': size})
 
-    fv = d.get('fileVars') or []
+    fv = _list(d.get('fileVars'), 'fileVars', bad)
     if len(fv) > MAX_FILE_VARS:
         bad(f'at most {MAX_FILE_VARS} file variables can be written')
     plan['fileVars'] = []
@@ -503,21 +523,23 @@ def _plan(d, interval, steps, bad):
         p['value'] = _var_value(var['value'], p, what, bad)
         plan['fileVars'].append(p)
 
-    secs = d.get('sections') or []
-    if not isinstance(secs, (list, tuple)):
-        bad('sections must be a list of dicts')
-    sv = d.get('sectionVars') or []
+    secs = _list(d.get('sections'), 'sections', bad)
+    sv = _list(d.get('sectionVars'), 'sectionVars', bad)
+    for v, var in enumerate(sv):
+        _keys(var, VAR_KEYS - {'value'}, f'sectionVars[{v}]', bad)
     if len(sv) > MAX_SECTION_VARS:
         bad(f'at most {MAX_SECTION_VARS} section variables can be written')
     for s, sec in enumerate(secs):
         _keys(sec, SECTION_KEYS, f'sections[{s}]', bad)
         vars_ = sec.get('vars')
+        if vars_ is not None:
+            vars_ = _list(vars_, f'sections[{s}].vars', bad)
         if vars_ is None or (len(vars_) == 0 and not sv):
             if sv:
                 bad(f'sections[{s}] needs the field vars, one value for each section variable')
         elif not sv:
             bad(f'sections[{s}].vars holds values, but there are no sectionVars to describe them')
-        elif not isinstance(vars_, (list, tuple)) or len(vars_) != len(sv):
+        elif len(vars_) != len(sv):
             bad(f'sections[{s}].vars must be a list of {len(sv)} values')
     plan['sectionVars'] = [
         _var_plan(var, [sec['vars'][v] for sec in secs], f'section variable {v}', bad)
@@ -525,11 +547,13 @@ def _plan(d, interval, steps, bad):
 
     if interval is not None:
         try:
-            iv = np.asarray(interval, dtype=np.float64).ravel()
+            iv = np.asarray(interval)
+            if iv.dtype.kind not in 'iuf':
+                raise TypeError
+            iv = iv.astype(np.float64).ravel()
         except (TypeError, ValueError):
             iv = np.array([np.nan])
-        if np.asarray(interval).dtype.kind not in 'biuf' or iv.size not in (1, nch) or \
-                not np.all(np.isfinite(iv)):
+        if iv.size not in (1, nch) or not np.all(np.isfinite(iv)):
             bad('the sample interval must be one finite number, or one per channel',
                 errors.BadOption)
         steps = [single(x) for x in np.broadcast_to(iv, (nch,))]
@@ -552,13 +576,13 @@ def _plan(d, interval, steps, bad):
         data = sec.get('data')
         if nch > 0 and data is None:
             bad(f'sections[{s}] needs the field data, a list of one vector per channel')
-        data = [] if data is None else data
-        if not isinstance(data, (list, tuple)) or len(data) != nch:
+        data = _list(data, f'sections[{s}].data', bad)
+        if len(data) != nch:
             bad(f'sections[{s}].data must be a list of {nch} vectors, one per channel')
-        times = sec.get('time')
-        if times is not None and (not isinstance(times, (list, tuple)) or len(times) != nch):
+        times = _list(sec.get('time'), f'sections[{s}].time', bad) or None
+        if times is not None and len(times) != nch:
             bad(f'sections[{s}].time must be a list of {nch} vectors, one per channel')
-        given = sec.get('channels') or []
+        given = _list(sec.get('channels'), f'sections[{s}].channels', bad)
         if given and len(given) != nch:
             bad(f'sections[{s}].channels must have {nch} entries, one per channel')
         chan = []
