@@ -18,9 +18,26 @@ from .errors import (Error, BadArgument, BadOption, BadStruct, BadData, Open, Cr
                      Write, Mismatch, NoSection, NoChannel, Damaged, Library)
 from ._read import info, read
 from ._write import write
+from ._times import Times
 
-__version__ = '0.3.0'
+
+
+def _version():
+    try:
+        from importlib.metadata import version
+        return version('tolvexan')
+    except Exception:
+        # Run from the source tree: the project's VERSION.
+        import os
+        try:
+            with open(os.path.join(os.path.dirname(__file__), '..', '..', 'VERSION')) as f:
+                return f.readline().strip()
+        except OSError:
+            return None
+
+
+__version__ = _version()
 
 __all__ = ['info', 'read', 'write', 'Error', 'BadArgument', 'BadOption', 'BadStruct', 'BadData',
            'Open', 'Create', 'Read', 'Write', 'Mismatch', 'NoSection', 'NoChannel', 'Damaged',
-           'Library']
+           'Library', 'Times']

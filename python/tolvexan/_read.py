@@ -8,6 +8,7 @@ import numpy as np
 
 from . import errors
 from ._file import TYPES, CfsFile, check_path
+from ._times import Times
 
 # Physical values are made in pieces of this many elements, staged in a
 # buffer that stays in the cache, so that no second copy of a channel is made.
@@ -301,7 +302,10 @@ def read(path, sections=None, channels=None, range=None, raw=False):
     ``d['channels']``:
       data[k]  a numpy array of the samples in physical units, float64,
                stored value * yScale + yOffset
-      time[k]  their times, xOffset + i * xScale for element i (from 0)
+      time[k]  their times, xOffset + i * xScale for element i (from 0):
+               a tolvexan.Times, which keeps only the first time and the
+               step, as Octave's range does, and acts as a numpy array
+               (np.asarray(time[k]) makes one)
     and ``d['raw']`` says whether data holds stored values.
 
     Options, numbered as in Octave's cfsread so that a script reads the
@@ -361,8 +365,6 @@ def read(path, sections=None, channels=None, range=None, raw=False):
                 else:
                     sec['data'].append(_samples(f, path, sec['number'], chan, desc, first,
                                                 count, raw, staging))
-                sec['time'].append(chan['xOffset'] +
-                                   np.arange(first, first + count, dtype=np.float64)
-                                   * chan['xScale'])
+                sec['time'].append(Times(chan['xOffset'], chan['xScale'], first, count))
         f.check_record(errors.Read, 'read')
     return d
