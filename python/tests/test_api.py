@@ -221,6 +221,22 @@ def test_round_trip_keeps_everything(tmp_path):
     assert_same(tolvexan.read(c), first)
 
 
+@pytest.mark.parametrize('type_, given, stored', [
+    # Half away from zero, as Octave's round; saturated at the ends.
+    ('int16', [-2.5, 2.5, 0.49999999999999994, -1e9, np.inf, -np.inf],
+     [-3, 3, 0, -32768, 32767, -32768]),
+    ('uint16', [-1, 65535.5, 0.5], [0, 65535, 1]),
+    ('int32', [2.0 ** 40, -0.5, 7], [2 ** 31 - 1, -1, 7]),
+])
+def test_integer_storage_rounds_and_saturates(tmp_path, type_, given, stored):
+    path = str(tmp_path / 'r.cfs')
+    tolvexan.write(path, one(np.array(given), channel(dataType=type_),
+                             channels=[{'yScale': 1, 'yOffset': 0}]))
+    raw = tolvexan.read(path, raw=True)['sections'][0]['data'][0]
+    assert raw.dtype == np.dtype(type_)
+    np.testing.assert_array_equal(raw, stored)
+
+
 def test_round_trip_of_section_variables_without_sections(tmp_path):
     a, b = str(tmp_path / 'a.cfs'), str(tmp_path / 'b.cfs')
     tolvexan.write(a, {'channels': [channel()], 'sectionVars': [{'description': 'x'}]})

@@ -210,9 +210,15 @@ def _auto_scale(x, code):
 
 
 def _round(y):
-    """Round half away from zero, as Octave's round."""
+    """Rounds y (float64) in place half away from zero, as Octave's round:
+    the whole part, and one more where the fraction reaches a half (twice
+    the fraction, exact, truncated: -1, 0 or 1)."""
     t = np.trunc(y)
-    return t + np.where(np.abs(y - t) >= 0.5, np.sign(y), 0.0)
+    y -= t
+    y *= 2
+    np.trunc(y, out=y)
+    y += t
+    return y
 
 
 def _closest(y, x, a, b, code):
@@ -240,9 +246,17 @@ def _closest(y, x, a, b, code):
 def _stored(x, code, a, b, raw, what, bad):
     """The stored values of physical values x (raw: x already stored), in
     the dtype of type code, or a refusal of what cannot be stored."""
-    # Overflow is looked for in the results, not warned of on the way.
+    dtype = np.dtype(TYPES[code][0])
+    if (raw or (a == 1 and b == 0)) and x.dtype == dtype:
+        return x
+    # In pieces that stay in the cache: the conversion's temporaries are
+    # never the size of the channel. Overflow is looked for in the results,
+    # not warned of on the way.
+    out = np.empty(x.size, dtype)
     with np.errstate(over='ignore', invalid='ignore'):
-        return _stored_values(x, code, a, b, raw, what, bad)
+        for i in range(0, x.size, PIECE):
+            out[i:i + PIECE] = _stored_values(x[i:i + PIECE], code, a, b, raw, what, bad)
+    return out
 
 
 def _stored_values(x, code, a, b, raw, what, bad):
@@ -250,16 +264,17 @@ def _stored_values(x, code, a, b, raw, what, bad):
     scaled = not raw and (a != 1 or b != 0)
     if code in INTEGER:
         lo, hi = INTEGER[code]
-        y = x.astype(np.float64)
+        y = np.array(x, np.float64)
         if scaled:
-            y = (y - b) / a
-        if np.isnan(y).any():
+            y -= b
+            y /= a
+        if math.isnan(y.sum()) and np.isnan(y).any():
             bad(f'{what} holds NaN, which {TYPES[code][1]} storage cannot hold', errors.BadData)
         if raw and (np.any(y != np.trunc(y)) or np.any(y < lo) or np.any(y > hi)):
             bad(f'{what} holds stored values that are not whole numbers in the range of '
                 f'{TYPES[code][1]}', errors.BadData)
         # Rounded to the nearest stored value and saturated at the ends.
-        return np.clip(_round(y), lo, hi).astype(dtype)
+        return _round(np.clip(y, lo, hi, out=y)).astype(dtype)
     if not scaled:
         if x.dtype == np.dtype(dtype):
             return x
