@@ -323,6 +323,7 @@ def hostile(rng, depth=0):
 def test_hostile_arguments_raise_tolvexan_errors(good, tmp_path):
     rng = random.Random(int(os.environ.get('TOLVEXAN_SEED', '24')))
     target = str(tmp_path / 'h.cfs')
+    grown = simple(str(tmp_path / 'grown.cfs'))
     for i in range(int(os.environ.get('TOLVEXAN_CALLS', '600'))):
         args = [hostile(rng) for _ in range(3)]
         calls = [lambda: tolvexan.read(good, sections=args[0], channels=args[1], range=args[2]),
@@ -330,6 +331,8 @@ def test_hostile_arguments_raise_tolvexan_errors(good, tmp_path):
                  lambda: tolvexan.write(target, args[0]),
                  lambda: tolvexan.write(target, {'channels': [channel()], 'sections': [args[0]]}),
                  lambda: tolvexan.write(target, [args[0]], names=args[1], interval=args[2]),
+                 lambda: tolvexan.write(grown, args[0], append=True),
+                 lambda: tolvexan.write(grown, [args[0]], append=True, names=args[1]),
                  lambda: tolvexan.info(args[0])]
         call = rng.choice(calls)
         try:

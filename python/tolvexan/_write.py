@@ -435,9 +435,7 @@ def _fit_existing(d, have, bad):
             for k in range(nch):
                 chans[k][key] = values[k]
     elif d.get('channels') is not None:
-        chans = d['channels']
-        if not isinstance(chans, (list, tuple)):
-            bad('channels must be a list of dicts')
+        chans = _list(d['channels'], 'channels', bad)
         if len(chans) != nch:
             mismatch(f'it has {nch} channels, the data {len(chans)}')
     else:
@@ -445,15 +443,15 @@ def _fit_existing(d, have, bad):
     fitted = []
     for k, (c, h) in enumerate(zip(chans, have['channels'])):
         _keys(c, CHANNEL_KEYS, f'channels[{k}]', bad)
-        for key in ('name', 'yUnits', 'xUnits'):
-            if key in c and c[key] != h[key]:
+        for key, most in (('name', 20), ('yUnits', 8), ('xUnits', 8)):
+            if key in c and _text(c, key, '', most, f'channel {k} {key}', bad) != h[key]:
                 mismatch(f"its channel {k} has {key} '{h[key]}', the data's '{c[key]}'")
         if 'dataType' in c and _type_code(c['dataType'], range(2, 7), f'channels[{k}]', bad) \
                 != h['dataType']:
             mismatch(f"its channel {k} ({h['name']}) holds data type {h['dataType']}, the "
                      f"data's another")
         for key in ('spacing', 'dataKind', 'other'):
-            if _given(c, key) is not None and c[key] != h[key]:
+            if _int_field(c, key, h[key], -32768, 32767, f'channel {k} {key}', bad) != h[key]:
                 mismatch(f"its channel {k} ({h['name']}) has {key} {h[key]}, the data's {c[key]}")
         fitted.append({key: h[key] for key in ('name', 'yUnits', 'xUnits', 'dataType',
                                                'dataKind', 'spacing', 'other')})
@@ -461,20 +459,27 @@ def _fit_existing(d, have, bad):
     want = have['sectionVars']
     given = d.get('sectionVars')
     if given is not None:
+        given = _list(given, 'sectionVars', bad)
         if len(given) != len(want):
             mismatch(f'it has {len(want)} section variables, the data {len(given)}')
         for v, (g, w) in enumerate(zip(given, want)):
-            if g.get('description', '') != w['description'] or \
+            _keys(g, VAR_KEYS - {'value'}, f'sectionVars[{v}]', bad)
+            if _text(g, 'description', '', 20, f'sectionVars[{v}] description', bad) != \
+                    w['description'] or \
                     ('type' in g and _type_code(g['type'], range(2, 8), 'a section variable',
                                                 bad) != w['type']):
                 mismatch(f"its section variable {v} is '{w['description']}' of type "
                          f"{w['type']}, the data's differs")
     d['sectionVars'] = [dict(w) for w in want]
-    if _given(d, 'comment') is not None and d['comment'] != have['comment']:
+    if _given(d, 'comment') is not None and \
+            _text(d, 'comment', '', 72, 'the comment', bad) != have['comment']:
         mismatch('the data has another comment; an append keeps the file\'s')
-    fv = d.pop('fileVars', None)
+    fv = _list(d.pop('fileVars', None), 'fileVars', bad)
     if fv:
+        for v, g in enumerate(fv):
+            _keys(g, VAR_KEYS, f'fileVars[{v}]', bad)
         same = len(fv) == len(have['fileVars']) and all(
+            isinstance(g.get('value'), (str, int, float)) and
             g.get('description', '') == w['description'] and g.get('value') == w['value']
             for g, w in zip(fv, have['fileVars']))
         if not same:
