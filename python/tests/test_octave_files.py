@@ -106,6 +106,9 @@ def written_in_python(path):
             {'name': 'Vm', 'yUnits': 'mV', 'xUnits': 's', 'dataType': 'int16'},
             {'name': 'raw counts', 'yUnits': '', 'xUnits': 's', 'dataType': 'int32'},
             {'name': 'I', 'yUnits': 'nA', 'xUnits': 'ms', 'dataType': 'float32'},
+            # Two channels interleaved, element by element.
+            {'name': 'L', 'yUnits': 'V', 'xUnits': 's', 'dataType': 'uint16', 'spacing': 4},
+            {'name': 'R', 'yUnits': 'V', 'xUnits': 's', 'dataType': 'uint16', 'spacing': 4},
         ],
         'fileVars': [{'description': 'Rig', 'value': 'B2'},
                      {'description': 'Gain', 'units': 'x', 'type': 'int32', 'value': 50}],
@@ -115,11 +118,14 @@ def written_in_python(path):
     }
     for s, n in enumerate([5000, 7, 0]):
         x = np.cos(np.arange(n) / 91.0 + s) * 55.5 + 3
+        lr = {'yScale': 1, 'yOffset': 0, 'xScale': 1e-4, 'xOffset': 0.125}
         d['sections'].append({
-            'data': [x, np.arange(n, dtype=np.int64) - 2 ** 31 + 5, (x * 0.1).astype(np.float32)],
-            'time': [t[:n], t[:n], t[:n] * 1e3],
+            'data': [x, np.arange(n, dtype=np.int64) - 2 ** 31 + 5, (x * 0.1).astype(np.float32),
+                     np.arange(n) % 65536, 65535 - np.arange(n) % 65536],
+            'time': [t[:n], t[:n], t[:n] * 1e3, None, None],
             'vars': [12.5 * s, f'sweep {s + 1}'],
-            'channels': [{}, {'yScale': 1, 'yOffset': 0}, {}],
+            'channels': [{}, {'yScale': 1, 'yOffset': 0}, {}, dict(lr, startOffset=40000),
+                         dict(lr, startOffset=40002)],
             'flags': 5 + s})
     tolvexan.write(path, d)
     return d
@@ -129,7 +135,9 @@ def test_python_written_file_reads_the_same_in_octave(octave, tmp_path):
     path = str(tmp_path / 'python.cfs')
     given = written_in_python(path)
     for options, kwargs in [('', {}), ("'raw', true", {'raw': True}),
-                            ("'sections', 2, 'channels', 'I'", {'sections': 2, 'channels': 'I'})]:
+                            ("'sections', 2, 'channels', 'I'", {'sections': 2, 'channels': 'I'}),
+                            ("'channels', {'R', 'L'}, 'range', [0.12505 0.20005]",
+                             {'channels': ['R', 'L'], 'range': (0.12505, 0.20005)})]:
         oc, pieces = octave.read(path, str(tmp_path / 'dump'), options)
         py = tolvexan.read(path, **kwargs)
         check_same(py, oc, pieces, raw=kwargs.get('raw', False))
@@ -146,5 +154,7 @@ def test_python_written_file_reads_the_same_in_octave(octave, tmp_path):
         assert np.all(np.abs(s['data'][0] - g['data'][0]) <= a / 2)
         np.testing.assert_array_equal(s['data'][1], g['data'][1])
         np.testing.assert_array_equal(s['data'][2], g['data'][2].astype(np.float64))
+        np.testing.assert_array_equal(s['data'][3], g['data'][3])
+        np.testing.assert_array_equal(s['data'][4], g['data'][4])
         for k in range(3):
             np.testing.assert_allclose(s['time'][k], g['time'][k], rtol=1e-6)
