@@ -1078,7 +1078,8 @@ int16_t CfsFile::loadSchemaAndFile() {
                 return kErrNotOurs;
             }
         }
-        if (sums && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+        /* The sums grow with the sections too. */
+        if (sums && !lazy() && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
             return kErrNotOurs;
         }
     }

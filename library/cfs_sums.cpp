@@ -94,11 +94,14 @@ int16_t CfsFile::checkFileSums() {
     if (!sumTable_) {
         return kOk;
     }
-    /* The sums themselves are integers, one per owner and part. */
-    if (s.prepare(db_, "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
-                       "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
-            SQLITE_OK ||
-        sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0) {
+    /* The sums themselves are integers, one per owner and part: checked
+     * here for all of them, or for a file read lazily, which does not
+     * read every section's at open, as each section's are read. */
+    if (!lazy() &&
+        (s.prepare(db_, "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
+                        "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
+             SQLITE_OK ||
+         sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0)) {
         return kErrNotOurs;
     }
     if (s.prepare(db_, "SELECT sum FROM checksum WHERE owner = 0 AND part = -1") != SQLITE_OK) {
@@ -109,6 +112,9 @@ int16_t CfsFile::checkFileSums() {
         /* A file of version 1 whose edit made the table has the sum from
          * that edit's commit on; every file of version 2 has it. */
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+    }
+    if (sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER) {
+        return kErrNotOurs;
     }
     const uint64_t stored = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
     uint64_t sum = 0;
@@ -170,6 +176,11 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
         Reset reset(s);
         sqlite3_bind_int64(s, 1, sec.id);
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (sqlite3_column_type(s, 0) != SQLITE_INTEGER ||
+                sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+                entry.damaged = true;
+                continue;
+            }
             const int64_t part = sqlite3_column_int64(s, 0);
             const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
             if (part == checksum::kDescriptions) {
