@@ -399,6 +399,12 @@ int16_t CFS_CALL fileChecks(int32_t handle, int32_t *version, int32_t *checksums
     }));
 }
 
+int16_t CFS_CALL checkPages(int32_t handle) {
+    return narrow(onFile(CFS_ORD_CHECK_PAGES, handle, [](CfsFile &f) -> int32_t {
+        return f.checkPages();
+    }));
+}
+
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
     ErrorRecord &e = registry().error;
     const ErrorRecord seen = e;
@@ -448,6 +454,7 @@ static_assert(std::is_same_v<decltype(&fileSize), CfsFileSizeFn>);
 static_assert(std::is_same_v<decltype(&appendDS), CfsAppendDSFn>);
 static_assert(std::is_same_v<decltype(&lastFailure), CfsLastFailureFn>);
 static_assert(std::is_same_v<decltype(&fileChecks), CfsFileChecksFn>);
+static_assert(std::is_same_v<decltype(&checkPages), CfsCheckPagesFn>);
 
 int16_t CFS_CALL getSections(int32_t handle, int32_t first, int32_t count, int32_t *sizes,
                              uint16_t *flags) {
@@ -513,6 +520,7 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_GET_SECTIONS_VAR: return address(&getSectionsVar);
     case CFS_ORD_LAST_FAILURE: return address(&lastFailure);
     case CFS_ORD_FILE_CHECKS: return address(&fileChecks);
+    case CFS_ORD_CHECK_PAGES: return address(&checkPages);
     default: return nullptr;
     }
 }

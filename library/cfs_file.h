@@ -233,6 +233,10 @@ public:
      * none, 1 on everything, 2 on some sections only (a file of version 1
      * whose edits gave the sections they changed checksums). */
     int16_t checks(int32_t *version, int32_t *checksums);
+    /* SQLite's quick_check of every page of the database, whatever a read
+     * has touched: 0 when it passes, -3 when it finds anything. Reads only;
+     * the file is not changed. */
+    int16_t checkPages();
 
     /* Operations 101-103: many sections at once (cfs_sections.cpp). */
     int16_t sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags);

@@ -1395,6 +1395,23 @@ int16_t CfsFile::ready() {
     return r == kOk || r == kErrCannotOpen ? r : kErrStorage;
 }
 
+int16_t CfsFile::checkPages() {
+    /* The check runs in the transaction the handle holds, so it sees what
+     * the handle reads: the last commit, and a writer's changes since. */
+    if (quickCheck(db_, "PRAGMA quick_check")) {
+        return kOk;
+    }
+    if (sqlite3_get_autocommit(db_)) {
+        /* A page SQLite could not read ended the transaction; the handle
+         * starts again from the file, unless that lost accepted work. */
+        const int16_t r = storageFailure(sqlite3_errcode(db_));
+        if (dead_) {
+            return r;
+        }
+    }
+    return kErrNotOurs;
+}
+
 int16_t CfsFile::storageFailure(int rc) {
     /* The transaction may be half done or already gone; the file goes back
      * to its last committed state. When that drops changes accepted since

@@ -36,6 +36,7 @@ const Operation kOperations[] = {
     {"read", 11, 1, "read", read},
     {"write", 4, 1, "write", write},
     {"syncDirectory", 2, 0, "write", syncDirectory},
+    {"checks", 3, 4, "read", checks},
 };
 
 std::string textOf(const mxArray *text) {
@@ -155,7 +156,7 @@ void dispatch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], const 
         return;
     }
     fail("tolvexan:badArgument",
-         "the first argument must be describe, sections, read, write or syncDirectory");
+         "the first argument must be describe, sections, read, write, syncDirectory or checks");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 //   data = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
 //   status = cfs_native('write', file, h, plan)
 //   cfs_native('syncDirectory', file)
+//   [version, checksums, structure, code] = cfs_native('checks', file, h)
 //
 // `file` names the file in messages; `h` is a handle that the layer opened
 // with the module (both modules bind the same library). Errors are MATLAB
@@ -76,6 +77,7 @@ void sections(const Args &in, int nlhs, mxArray *outputs[]);
 void read(const Args &in, int nlhs, mxArray *outputs[]);
 void write(const Args &in, int nlhs, mxArray *outputs[]);
 void syncDirectory(const Args &in, int nlhs, mxArray *outputs[]);
+void checks(const Args &in, int nlhs, mxArray *outputs[]);
 
 }  // namespace tolvexan::native
 

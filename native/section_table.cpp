@@ -23,15 +23,6 @@ void forEachRun(const std::vector<int32_t> &numbers, Run run) {
     }
 }
 
-template <typename Fn>
-Fn optional(int ordinal) {
-    void *address = optionalOperation(ordinal);
-    Fn fn = nullptr;
-    static_assert(sizeof(Fn) == sizeof(void *), "code and data addresses differ in size");
-    if (address) std::memcpy(&fn, &address, sizeof fn);
-    return fn;
-}
-
 void keepFirst(int16_t &code, int16_t result) {
     if (code == 0 && result < 0) code = result;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/cfs_abi.h"
@@ -22,6 +23,16 @@ namespace tolvexan::native {
 
 // The address of an optional operation, or null when the library lacks it.
 void *optionalOperation(int ordinal);
+
+// The same as a function of the operation's type Fn (from platform/cfs_abi.h).
+template <typename Fn>
+Fn optional(int ordinal) {
+    void *address = optionalOperation(ordinal);
+    Fn fn = nullptr;
+    static_assert(sizeof(Fn) == sizeof(void *), "code and data addresses differ in size");
+    if (address) std::memcpy(&fn, &address, sizeof fn);
+    return fn;
+}
 
 // Sections `numbers` (from 1): flags[i] and bytes[i] of numbers[i].
 int16_t sectionsFlagsSizes(int32_t handle, const std::vector<int32_t> &numbers, double *flags,

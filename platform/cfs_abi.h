@@ -225,12 +225,19 @@ typedef int16_t(CFS_CALL *CfsGetSectionsVarFn)(int32_t handle, int32_t varNo, in
  *     -> i16 0 or an error code. The file's format version (1 or 2) and
  *     whether it carries checksums: 0 none (version 1), 1 on every section
  *     and description, 2 on some sections only (a file of version 1 whose
- *     edits gave the sections they changed checksums). */
-enum { CFS_ORD_LAST_FAILURE = 110, CFS_ORD_FILE_CHECKS = 111 };
+ *     edits gave the sections they changed checksums).
+ * 112 check every page: `i32 handle` -> i16 0 when SQLite's quick_check of
+ *     the whole database passes, -3 (recorded for operation 25) when it
+ *     finds damage. A file of version 2 opened to read checks the pages of
+ *     its per-section tables only as reads touch them; this finds damage to
+ *     pages that no read touches, without opening the file to edit. It
+ *     reads every page and changes nothing. */
+enum { CFS_ORD_LAST_FAILURE = 110, CFS_ORD_FILE_CHECKS = 111, CFS_ORD_CHECK_PAGES = 112 };
 typedef int16_t(CFS_CALL *CfsLastFailureFn)(int16_t *handle, int16_t *operation,
                                               int16_t *error);                               /* 110 */
 typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
                                            int32_t *checksums);                              /* 111 */
+typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                                  /* 112 */
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that

@@ -268,6 +268,42 @@ TEST_F(Checksums, EveryFlippedBitIsFoundAndNeverReadAsGood) {
     }
 }
 
+/* Operation 112 checks every page whatever has been read: a page of a
+ * table that grows with the sections, which a file opened to read leaves
+ * to the reads that touch it, is found damaged with no read at all. */
+TEST_F(Checksums, CheckingEveryPageFindsDamageNoReadTouched) {
+    const auto checkPages = reinterpret_cast<CfsCheckPagesFn>(cfs().lookup(CFS_ORD_CHECK_PAGES));
+    ASSERT_NE(checkPages, nullptr);
+    for (int32_t write : {0, 1}) {
+        const int16_t h = cfs().open(path_.c_str(), write, 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(checkPages(h), 0) << "clean, opened with write " << write;
+        EXPECT_EQ(cfs().close(h), 0);
+    }
+    EXPECT_TRUE(slurp(path_) == bytes_);
+    EXPECT_EQ(checkPages(40), -5);
+    EXPECT_RECORDED(40, CFS_ORD_CHECK_PAGES, -5);
+
+    /* Opening reads the greatest section number, from the one page of the
+     * small `section` table here; the pages of these it leaves to reads. */
+    for (const char *table : {"section_channel", "var_value", "chunk"}) {
+        /* The root page's count of cells. */
+        const int page = rootPage(path_, table);
+        ASSERT_GT(page, 1) << table;
+        std::string damaged = bytes_;
+        damaged[static_cast<size_t>(page - 1) * kPage + 4] ^= 1;
+        const std::string path = dir_.file("structure.cfs");
+        spit(path, damaged);
+        const int16_t h = cfs().open(path.c_str(), 0, 0);
+        ASSERT_GE(h, 0) << table << ": opening to read checks that table";
+        EXPECT_EQ(checkPages(h), -3) << table;
+        EXPECT_RECORDED(h, CFS_ORD_CHECK_PAGES, -3);
+        EXPECT_EQ(cfs().close(h), 0) << table;
+        EXPECT_TRUE(slurp(path) == damaged) << table;
+        std::remove(path.c_str());
+    }
+}
+
 TEST_F(Checksums, ADamagedSectionFailsAloneAndItsPiecesSaySo) {
     std::string damaged = bytes_;
     damaged[findSection(2, 500)] ^= 0x10;

@@ -1,7 +1,9 @@
 % cfsverify and the module's report of damaged bytes (-12), against the
 % project's library: a clean file passes, a flipped bit in one section's
-% samples names that section and channel while the others still read, and
-% a file of version 1 verifies as one without checksums.
+% samples names that section and channel while the others still read, a
+% flipped cell count in a page no read touches is found in the file's
+% structure without write access, and a file of version 1 verifies as one
+% without checksums, or with some where an edit gave them.
 
 %!function [f, samples] = write_three (f)
 %!  % Three sections of int16 channel 0 and single channel 1; the samples
@@ -39,10 +41,12 @@
 %! f = [tempname() '.cfs'];
 %! write_three (f);
 %! r = cfsverify (f);
-%! assert_same (fieldnames (r)', {'file', 'version', 'checksums', 'damaged'});
+%! assert_same (fieldnames (r)', {'file', 'version', 'checksums', 'summed', 'structure', 'damaged'});
 %! assert_same (r.file, f, 'file');
 %! assert_same (r.version, 2, 'version');
 %! assert_same (r.checksums, true, 'checksums');
+%! assert_same (r.summed, 'all', 'summed');
+%! assert_same (r.structure, 'sound', 'structure');
 %! assert (isempty (r.damaged) && isstruct (r.damaged), 'damage in a clean file');
 %! out = evalc ('cfsverify (f)');
 %! assert (! isempty (strfind (out, 'no damage found')), out);
@@ -55,6 +59,7 @@
 %! flip_at (f, typecast (x(501:520), 'uint8'));
 %! r = cfsverify (f);
 %! assert_same (numel (r.damaged), 1, 'damaged sections');
+%! assert_same (r.structure, 'sound', 'structure');
 %! assert_same (r.damaged.section, 2, 'section');
 %! assert (any (r.damaged.channels == 0), 'channel 0 not named');
 %! assert_same (r.damaged.what, 'samples', 'what');
@@ -109,6 +114,39 @@
 %! delete (f);
 
 %!test
+%! % The count of cells of the section_channel table's root page, a page
+%! % that a file opened to read leaves to the reads that touch it: the
+%! % check of every page finds it, and nothing is written.
+%! f = [tempname() '.cfs'];
+%! write_three (f);
+%! [page, bytes] = root_page (f, 'section_channel');
+%! fid = fopen (f, 'r+');
+%! fseek (fid, (page - 1) * bytes + 4, 'bof');
+%! b = fread (fid, 1, 'uint8=>uint8');
+%! fseek (fid, (page - 1) * bytes + 4, 'bof');
+%! fwrite (fid, bitxor (b, uint8 (1)), 'uint8');
+%! fclose (fid);
+%! fid = fopen (f, 'r');
+%! before = fread (fid, Inf, 'uint8=>uint8');
+%! fclose (fid);
+%! r = cfsverify (f);
+%! assert_same (r.structure, 'damaged', 'structure');
+%! assert (! isempty (r.damaged), 'a damaged structure reported as no damage');
+%! assert_same ([r.damaged(1).section r.damaged(1).channels], [], 'structure entry');
+%! assert_same (r.damaged(1).what, 'structure', 'what');
+%! assert_same ([r.version r.checksums], [2 1], 'version, checksums');
+%! out = evalc ('cfsverify (f)');
+%! assert (! isempty (strfind (out, 'structure damaged')), out);
+%! assert (isempty (strfind (out, 'no damage found')), out);
+%! [rec, ~, ~, ~] = tolvexan ('cfsFileError');
+%! assert_same (rec, 0, 'a refusal left recorded');
+%! fid = fopen (f, 'r');
+%! after = fread (fid, Inf, 'uint8=>uint8');
+%! fclose (fid);
+%! assert (isequal (after, before), 'the file changed');
+%! delete (f);
+
+%!test
 %! % A file of version 1 (written by 0.2.0): read, verified, no checksums.
 %! here = fileparts (file_in_loadpath ('assert_same.m'));
 %! f = [tempname() '.cfs'];
@@ -116,11 +154,25 @@
 %! r = cfsverify (f);
 %! assert_same (r.version, 1, 'version');
 %! assert_same (r.checksums, false, 'checksums');
+%! assert_same (r.summed, 'none', 'summed');
+%! assert_same (r.structure, 'sound', 'structure');
 %! assert (isempty (r.damaged), 'damage in the fixture');
 %! out = evalc ('cfsverify (f)');
 %! assert (! isempty (strfind (out, 'without checksums')), out);
 %! d = cfsread (f);
 %! assert_same (d.sections(3).data{1}, 0.5 * (3000 + (0:29)'), 'samples of section 3');
+%! % An edit of section 2's bytes gives that section checksums, the others
+%! % none: some, and still version 1.
+%! h = tolvexan ('cfsOpenFile', f, 1, 0);
+%! assert (h >= 0, 'open to edit');
+%! assert_same (tolvexan ('cfsWriteData', h, 2, 0, 2, 7777), 0, 'write');
+%! assert_same (tolvexan ('cfsCloseFile', h), 0, 'close');
+%! r = cfsverify (f);
+%! assert_same ([r.version r.checksums], [1 0], 'version, checksums');
+%! assert_same (r.summed, 'some', 'summed');
+%! assert (isempty (r.damaged), 'damage after the edit');
+%! out = evalc ('cfsverify (f)');
+%! assert (! isempty (strfind (out, 'some sections only')), out);
 %! delete (f);
 
 %!error id=tolvexan:open cfsverify ('/nonexistent/x.cfs')
