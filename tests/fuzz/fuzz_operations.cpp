@@ -751,11 +751,16 @@ private:
         }
     }
 
-    /* Places the section being assembled as section `number`; the next one
-     * starts empty with its channel descriptions and values. */
-    static void place(Open &o, int32_t number, int32_t flags) {
+    /* Places the section being assembled as section `number`, grown with
+     * zeros to `size` bytes where it holds fewer; the next one starts empty
+     * with its channel descriptions and values. The growth comes after
+     * sectionOf, which stages an unbegun section afresh. */
+    static void place(Open &o, int32_t number, int32_t flags, int32_t size = 0) {
         sectionOf(o, 0);
         o.unbegun = false;
+        if (static_cast<int64_t>(o.staged.bytes.size()) < size) {
+            o.staged.bytes.resize(static_cast<size_t>(size), 0);
+        }
         Section s = o.staged;
         s.flags = static_cast<uint16_t>(flags);
         o.work.sections.insert(o.work.sections.begin() + (number - 1), s);
@@ -794,11 +799,7 @@ private:
         ARGS("size %d flags %d", size, flags);
         const int16_t r = ops().appendDS(h, size, flags);
         if (checkResult(CFS_ORD_APPEND_DS, h, ok, r, o ? 0 : -5)) {
-            sectionOf(*o, 0);
-            if (size > have) {
-                o->staged.bytes.resize(static_cast<size_t>(size), 0);
-            }
-            place(*o, count + 1, flags);
+            place(*o, count + 1, flags, size);
         }
     }
 
@@ -1538,6 +1539,20 @@ std::vector<std::vector<uint8_t>> seeds() {
             .byte(0);
         s.byte(kRead).byte(0).byte(0).number(0).number(INT32_MAX).byte(0);
         s.byte(kAppend).byte(0).number(1 << 20).number(0);
+        all.push_back(s.data());
+    }
+    {
+        /* Opened to edit, a section appended at a size before section 0
+         * has had any change: it holds that many zero bytes. */
+        Seed s;
+        s.byte(kCreate).byte(2).text("e").number(1).byte(1).byte(0).byte(0).byte(0).byte(0);
+        s.byte(kWrite).byte(0).byte(0).number(0).number(64).byte(2);
+        s.byte(kAppend).byte(0).number(0).number(0);
+        s.byte(kClose).byte(0);
+        s.byte(kOpen).byte(2).number(1).number(0);
+        s.byte(kAppend).byte(0).number(4000).number(2);
+        s.byte(kVerify).byte(0);
+        s.byte(kClose).byte(0);
         all.push_back(s.data());
     }
     {

@@ -4,6 +4,11 @@
 #   RUNS      inputs to run, seeds included (-runs)
 #   MAX_TIME  seconds at most (-max_total_time)
 #   WORK      this test's directory for the corpus and crash artifacts
+# The run is the same every time: a fixed seed, and no mutations from the
+# operands of comparisons (-use_cmp=0), which carry what differs from run
+# to run (scratch paths, process ids, clock stamps, the files' random
+# identities) into the inputs made next. Campaigns by hand keep both (see
+# CMakeLists.txt).
 # The harness writes its seeds into a fresh corpus; its scratch files go to
 # a directory of their own (TMPDIR) under $TOLVEXAN_FUZZ_TMPDIR, else
 # /dev/shm where that can be used (the library syncs every commit), else
@@ -48,7 +53,7 @@ set(run_rc 0)
 if(seeds_rc EQUAL 0)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch}
-            ${FUZZER} -runs=${RUNS} -max_total_time=${MAX_TIME} -seed=1
+            ${FUZZER} -runs=${RUNS} -max_total_time=${MAX_TIME} -seed=1 -use_cmp=0
             -artifact_prefix=${WORK}/artifacts/ -print_final_stats=1 ${corpus}
     RESULT_VARIABLE run_rc)
 endif()
