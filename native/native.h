@@ -79,6 +79,18 @@ void write(const Args &in, int nlhs, mxArray *outputs[]);
 void syncDirectory(const Args &in, int nlhs, mxArray *outputs[]);
 void checks(const Args &in, int nlhs, mxArray *outputs[]);
 
+// The class of the array that holds a channel's stored values, by its data
+// type code (2 to 6): what a raw read gives and a write of stored values takes.
+inline mxClassID storedClass(int16_t code) {
+    switch (code) {
+        case 2: return mxINT16_CLASS;
+        case 3: return mxUINT16_CLASS;
+        case 4: return mxINT32_CLASS;
+        case 5: return mxSINGLE_CLASS;
+        default: return mxDOUBLE_CLASS;
+    }
+}
+
 }  // namespace tolvexan::native
 
 #endif

@@ -30,16 +30,6 @@ namespace {
 
 constexpr int16_t kChecksumFails = -12;
 
-mxClassID storedClass(int16_t code) {
-    switch (code) {
-        case 2: return mxINT16_CLASS;
-        case 3: return mxUINT16_CLASS;
-        case 4: return mxINT32_CLASS;
-        case 5: return mxSINGLE_CLASS;
-        default: return mxDOUBLE_CLASS;
-    }
-}
-
 // What a channel's reads found, the last one of a section's that counts.
 enum class Found { Nothing, Refused, Short };
 

@@ -36,16 +36,6 @@ namespace {
 // one image and written in as few calls as its pieces need.
 constexpr int64_t kImageBytes = int64_t{1} << 20;
 
-mxClassID storedClass(int16_t code) {
-    switch (code) {
-        case 2: return mxINT16_CLASS;
-        case 3: return mxUINT16_CLASS;
-        case 4: return mxINT32_CLASS;
-        case 5: return mxSINGLE_CLASS;
-        default: return mxDOUBLE_CLASS;
-    }
-}
-
 const mxArray *field(const Args &in, const mxArray *plan, const char *name) {
     const mxArray *f = mxGetField(plan, 0, name);
     if (!f) in.refuse(std::string("plan.") + name, "given");
