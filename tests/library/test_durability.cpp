@@ -830,6 +830,19 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
     EXPECT_EQ(cfs().dsFlags(h, 1, 0, &flags), 0);
     EXPECT_EQ(cfs().dsFlags(h, 2, 0, &flags), -12);
     EXPECT_EQ(cfs().close(h), 0);
+    /* Many sections at once (operation 101) check the same sums, also in
+     * a file opened to read, whose sections are read as they are used. */
+    const auto sections = reinterpret_cast<CfsGetSectionsFn>(cfs().lookup(CFS_ORD_GET_SECTIONS));
+    ASSERT_NE(sections, nullptr);
+    for (int32_t enableWrite : {0, 1}) {
+        h = cfs().open(path.c_str(), enableWrite, 0);
+        ASSERT_GE(h, 0);
+        int32_t sizes[2] = {-1, -1};
+        uint16_t many[2] = {0, 0};
+        EXPECT_EQ(sections(h, 1, 1, sizes, many), 0) << enableWrite;
+        EXPECT_EQ(sections(h, 1, 2, sizes, many), -12) << enableWrite;
+        EXPECT_EQ(cfs().close(h), 0);
+    }
 }
 
 TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
