@@ -228,24 +228,7 @@ int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
     if (const int rc = touchFirstPage(); rc != SQLITE_OK) {
         return storageFailure(rc);
     }
-    if (&s == &staged_) {
-        return writeStaged(offset, bytes, src);
-    }
-    while (bytes > 0) {
-        int64_t within = offset % kChunkBytes;
-        int64_t take = std::min(bytes, kChunkBytes - within);
-        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_blob_write(blob_, src, static_cast<int>(take), static_cast<int>(within));
-        }
-        if (rc != SQLITE_OK) {
-            return storageFailure(rc);
-        }
-        src += take;
-        offset += take;
-        bytes -= take;
-    }
-    return kOk;
+    return &s == &staged_ ? writeStaged(offset, bytes, src) : writeRowsOf(s, offset, bytes, src);
 }
 
 /* The section being assembled: its chunks below tailIndex_ are whole rows
