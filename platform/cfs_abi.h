@@ -101,6 +101,40 @@ typedef char cfs_vardesc_size_check[sizeof(CfsVarDesc) == 36 ? 1 : -1];
  * its start. Operation 17 writes at most as many bytes, and a text's zero. */
 #define CFS_VAR_VALUE_AREA 32768
 
+/* Limits of a file's contents: channels and variables of each kind a file
+ * may have (sections are counted in 16 bits), and the longest texts kept (a longer text is cut to its limit,
+ * never refused; creation times and dates are 8 characters). */
+#define CFS_MAX_CHANNELS 1024
+#define CFS_MAX_VARS 100
+#define CFS_MAX_SECTIONS 32767
+#define CFS_COMMENT_MAX 72
+#define CFS_NAME_MAX 20
+#define CFS_UNITS_MAX 8
+#define CFS_STAMP_LEN 8
+
+/* Data type codes of channels and variables, and the bytes of one element
+ * of each. Sample data uses codes 2 to 6; code 7, a zero-terminated text,
+ * is for variables only, and its size is the variable's own. */
+enum CfsDataType {
+    CFS_INT2 = 2, /* signed 16-bit integer */
+    CFS_WRD2 = 3, /* unsigned 16-bit integer */
+    CFS_INT4 = 4, /* signed 32-bit integer */
+    CFS_RL4 = 5,  /* IEEE single */
+    CFS_RL8 = 6,  /* IEEE double */
+    CFS_LSTR = 7  /* zero-terminated text */
+};
+
+/* Bytes of one element of sample data type `type`, or 0 for a code that is
+ * not one (text included). */
+static inline int32_t cfsElementSize(int32_t type) {
+    switch (type) {
+    case CFS_INT2: case CFS_WRD2: return 2;
+    case CFS_INT4: case CFS_RL4: return 4;
+    case CFS_RL8: return 8;
+    default: return 0;
+    }
+}
+
 /* Sizes of the receiving areas the caller hands over. */
 #define CFS_GENINFO_TIME_LEN 10
 #define CFS_GENINFO_DATE_LEN 10
