@@ -20,8 +20,7 @@ function [a, b, extremes] = cfs_auto_scale (x, t)
   end
   lo = t.lo;
   hi = t.hi;
-  mn = double (cellfun (@min, x));
-  mx = double (cellfun (@max, x));
+  [mn, mx] = ends_of (x);
   extremes = [mn(:), mx(:)];
   none = false (size (mn));
   for k = find (~ (isfinite (mn) & isfinite (mx)))
@@ -54,3 +53,49 @@ function [a, b, extremes] = cfs_auto_scale (x, t)
     b(k) = double (single (centre - mid * as));
   end
 end
+
+function [mn, mx] = ends_of (x)
+  % The smallest and largest value of each vector of cell x, as doubles
+  % (NaN ignored, as min and max do). Runs of column vectors of doubles of
+  % one length are joined and searched a run at a time, without a call per
+  % vector; the rest one by one.
+  mn = zeros (size (x));
+  mx = zeros (size (x));
+  lengths = cellfun ('size', x, 1);
+  fast = cellfun ('isclass', x, 'double') & cellfun ('size', x, 2) == 1 & lengths > 0;
+  block = 65536;
+  i = 1;
+  n = numel (x);
+  while (i <= n)
+    if (~ fast(i))
+      mn(i) = double (min (x{i}));
+      mx(i) = double (max (x{i}));
+      i = i + 1;
+      continue;
+    end
+    % The run: vectors like the i-th, to about `block` values.
+    e = min (n, i + max (0, floor (block / lengths(i)) - 1));
+    same = fast(i:e) & lengths(i:e) == lengths(i);
+    if (~ all (same))
+      e = i + find (~ same, 1) - 2;
+    end
+    v = reshape (vertcat (x{i:e}), lengths(i), []);
+    mn(i:e) = min (v, [], 1);
+    mx(i:e) = max (v, [], 1);
+    i = e + 1;
+  end
+end
+
+%!test
+%! % The extremes of many vectors, joined in runs or one by one: columns of
+%! % one and of other lengths, rows, singles, NaN and infinities.
+%! x = {[1; 5; -2], [0; 0; 0], [NaN; 3; 4], [7; 8], (1:3)', single([2; -9]), [Inf; 1; 2], [NaN; NaN; NaN]};
+%! x = [x, num2cell(reshape (1:6e5, 3, []), 1)];
+%! t = cfs_types (2);
+%! [a, b, e] = cfs_auto_scale (x, t);
+%! want = [cellfun(@(v) double (min (v)), x(:)), cellfun(@(v) double (max (v)), x(:))];
+%! assert (isequaln (e, want));
+%! for k = [1 3 5 6 7 100]
+%!   [ak, bk, ek] = cfs_auto_scale (x{k}, t);
+%!   assert (isequaln ([ak, bk, ek], [a(k), b(k), e(k, :)]), sprintf ('vector %d', k));
+%! end

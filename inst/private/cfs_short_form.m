@@ -17,30 +17,33 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   end
   ns = numel (sweeps);
   names = cfs_texts_option (opts.names, 'names', badOption);
-  data = cell (1, ns);
-  nch = [];
-  for s = 1:ns
-    w = sweeps{s};
-    if ((isnumeric (w) || islogical (w)) && isreal (w) && ~ issparse (w) && ndims (w) == 2)
-      % A row is one channel, unless the names say it is one sample each.
-      if (isrow (w) && numel (names) ~= numel (w))
-        w = w(:);
+  [data, nch] = matrices (sweeps, numel (names));
+  if (isempty (data))
+    data = cell (1, ns);
+    nch = [];
+    for s = 1:ns
+      w = sweeps{s};
+      if ((isnumeric (w) || islogical (w)) && isreal (w) && ~ issparse (w) && ndims (w) == 2)
+        % A row is one channel, unless the names say it is one sample each.
+        if (isrow (w) && numel (names) ~= numel (w))
+          w = w(:);
+        end
+        cols = cell (1, size (w, 2));
+        for k = 1:size (w, 2)
+          cols{k} = w(:, k);
+        end
+        w = cols;
+      elseif (~ (iscell (w) && (isvector (w) || isempty (w))))
+        bad (['sweep %d must be a real full matrix (one column per channel) or a row or column ' ...
+              'cell of vectors (one per channel), not %s'], s, cfs_shown (w));
       end
-      cols = cell (1, size (w, 2));
-      for k = 1:size (w, 2)
-        cols{k} = w(:, k);
+      if (isempty (nch))
+        nch = numel (w);
+      elseif (numel (w) ~= nch)
+        bad ('sweep %d has %d channels, sweep 1 has %d', s, numel (w), nch);
       end
-      w = cols;
-    elseif (~ (iscell (w) && (isvector (w) || isempty (w))))
-      bad (['sweep %d must be a real full matrix (one column per channel) or a row or column ' ...
-            'cell of vectors (one per channel), not %s'], s, cfs_shown (w));
+      data{s} = reshape (w, 1, []);
     end
-    if (isempty (nch))
-      nch = numel (w);
-    elseif (numel (w) ~= nch)
-      bad ('sweep %d has %d channels, sweep 1 has %d', s, numel (w), nch);
-    end
-    data{s} = reshape (w, 1, []);
   end
   yUnits = cfs_texts_option (opts.yUnits, 'yUnits', badOption);
   xUnits = cfs_texts_option (opts.xUnits, 'xUnits', badOption);
@@ -90,3 +93,68 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   d.channels = struct ('name', names, 'yUnits', yUnits, 'xUnits', xUnits, 'dataType', types);
   d.sections = struct ('data', data);
 end
+
+function [data, nch] = matrices (sweeps, named)
+  % The sweeps' columns as the loop of cfs_short_form makes them, one row
+  % cell per sweep, where every sweep is a real full matrix with as many
+  % channels as the first: taken apart by builtins, without a step per
+  % sweep. [] otherwise, for the loop to make them or name the fault.
+  data = [];
+  nch = [];
+  if (isempty (sweeps))
+    return;
+  end
+  if (~ (all (cellfun ('isnumeric', sweeps) | cellfun ('islogical', sweeps)) ...
+         && all (cellfun ('isreal', sweeps)) && all (cellfun ('ndims', sweeps) == 2) ...
+         && ~ any (cellfun ('issparse', sweeps))))
+    return;
+  end
+  r = cellfun ('size', sweeps, 1);
+  c = cellfun ('size', sweeps, 2);
+  % A row is one channel, unless the names say it is one sample each.
+  flip = r == 1 & c ~= named;
+  c(flip) = 1;
+  nch = c(1);
+  if (any (c ~= nch))
+    data = [];
+    return;
+  end
+  if (nch == 1)
+    % Each sweep is its one column (or a row made one).
+    data = reshape (num2cell (sweeps), 1, []);
+    for s = find (flip(:)')
+      data{s} = {sweeps{s}(:)};
+    end
+  else
+    data = cellfun (@(w) num2cell (w, 1), reshape (sweeps, 1, []), 'UniformOutput', false);
+  end
+end
+
+%!test
+%! % Sweeps taken apart by builtins are those of the loop: columns, rows
+%! % made columns or taken as one sample each, logical and integer classes,
+%! % empty sweeps, and two channels.
+%! opts = struct ('names', {{}}, 'yUnits', {{}}, 'xUnits', {{}}, 'dataType', [], 'comment', '');
+%! cases = {
+%!   {[1; 2], [3 4 5], int16([6; 7]), true(2, 1), zeros(0, 1), 8}
+%!   {[1 2; 3 4], int16([5 6; 7 8]), zeros(0, 2), single([1 2; 3 4; 5 6])}
+%! };
+%! for i = 1:numel (cases)
+%!   w = cases{i};
+%!   d = cfs_short_form (w, opts, 'x.cfs', []);
+%!   % The same sweeps through the loop, which a cell sweep forces.
+%!   slow = cfs_short_form ([w, {num2cell(1:size (w{1}, 2))}], opts, 'x.cfs', []);
+%!   assert (isequal (size (d.sections), [1 numel(w)]));
+%!   for s = 1:numel (w)
+%!     a = d.sections(s).data;
+%!     b = slow.sections(s).data;
+%!     assert (isequal (size (a), size (b)) && all (cellfun (@(x, y) isequal (x, y) ...
+%!             && strcmp (class (x), class (y)) && isequal (size (x), size (y)), a, b)));
+%!   end
+%! end
+%! % A row of two is two channels when two names are given.
+%! o = opts;
+%! o.names = {'a', 'b'};
+%! d = cfs_short_form ({[1 2], [3 4; 5 6]}, o, 'x.cfs', []);
+%! assert (isequal (d.sections(1).data, {1, 2}) && isequal (d.sections(2).data, {[3; 5], [4; 6]}));
+%!error <sweep 3 has 2 channels, sweep 1 has 1> cfs_short_form ({1, 2, [1 2; 3 4]}, struct ('names', {{}}, 'yUnits', {{}}, 'xUnits', {{}}, 'dataType', [], 'comment', ''), 'x.cfs', [])
