@@ -51,7 +51,7 @@ function varargout = cfswrite (file, d, varargin)
   %   ('.<name>.<token>.part') and moved into place only when complete:
   %   after an error nothing half-written is left, and an existing file at
   %   the target is unchanged. While it writes, cfswrite holds a lock file
-  %   beside it ('.<name>.<token>.lock', open for writing); a cfswrite,
+  %   beside it ('.<name>.<token>.lock', held locked); a cfswrite,
   %   cfsread or cfsinfo of the same target removes the temporaries of
   %   writers that were killed, whose lock nobody holds, and no others. A
   %   target that is open for writing or editing (here or in another
@@ -144,10 +144,11 @@ function varargout = cfswrite (file, d, varargin)
   % library's own creation over a file, the target is not replaced while
   % it is open for writing or editing. Windows itself does not rename over
   % a file that is held open, by its opener either, so there it is not
-  % held. state('marker') is the writer's lock file, held open for writing
-  % while its temporary exists, from before it is made until after it is
-  % renamed or removed, so that other writers of the target leave the
-  % temporary alone (see cfs_remove_dead).
+  % held. state('marker') is the writer's lock file, held while its
+  % temporary exists, from before it is made until after it is renamed or
+  % removed, so that other writers of the target leave the temporary alone
+  % (see cfs_remove_dead): an empty file under an flock held by the native
+  % helper, and on Windows a file of the library's held open for writing.
   holdTarget = ~ ispc ();
   state = containers.Map ();
   state('h') = -1;
@@ -187,7 +188,12 @@ function varargout = cfswrite (file, d, varargin)
   end
   plan = cfs_write_plan (d, interval, file);
 
-  m = tolvexan ('cfsCreateCFSFile', marker, '', 0, 0, 1, 0);
+  if (holdTarget)
+    % An empty file under an flock that the native helper holds.
+    m = cfs_native_call ('lock', marker);
+  else
+    m = tolvexan ('cfsCreateCFSFile', marker, '', 0, 0, 1, 0);
+  end
   state('marker') = m;
   if (m < 0)
     cfs_fail ('create', 'write', file, cfs_refusal (marker, m, 'create its temporary file'));

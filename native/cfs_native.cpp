@@ -37,6 +37,9 @@ const Operation kOperations[] = {
     {"write", 4, 1, "write", write},
     {"syncDirectory", 2, 0, "write", syncDirectory},
     {"checks", 3, 4, "read", checks},
+    {"lock", 2, 1, "write", lock},
+    {"unlock", 3, 0, "write", unlock},
+    {"removeDead", 2, 0, "read", removeDead},
 };
 
 std::string textOf(const mxArray *text) {
@@ -156,7 +159,8 @@ void dispatch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], const 
         return;
     }
     fail("tolvexan:badArgument",
-         "the first argument must be describe, sections, read, write, syncDirectory or checks");
+         "the first argument must be describe, sections, read, write, syncDirectory, checks, "
+         "lock, unlock or removeDead");
 }
 
 }  // namespace

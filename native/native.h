@@ -8,6 +8,8 @@
 //   status = cfs_native('write', file, h, plan)
 //   cfs_native('syncDirectory', file)
 //   [version, checksums, structure, code] = cfs_native('checks', file, h)
+//   id = cfs_native('lock', name); cfs_native('unlock', name, id)
+//   cfs_native('removeDead', file)
 //
 // `file` names the file in messages; `h` is a handle that the layer opened
 // with the module (both modules bind the same library). Errors are MATLAB
@@ -78,6 +80,9 @@ void read(const Args &in, int nlhs, mxArray *outputs[]);
 void write(const Args &in, int nlhs, mxArray *outputs[]);
 void syncDirectory(const Args &in, int nlhs, mxArray *outputs[]);
 void checks(const Args &in, int nlhs, mxArray *outputs[]);
+void lock(const Args &in, int nlhs, mxArray *outputs[]);
+void unlock(const Args &in, int nlhs, mxArray *outputs[]);
+void removeDead(const Args &in, int nlhs, mxArray *outputs[]);
 
 // The class of the array that holds a channel's stored values, by its data
 // type code (2 to 6): what a raw read gives and a write of stored values takes.

@@ -5,8 +5,8 @@ function cfs_abandon (temp, marker, state)
   % the library's journal beside it, so that nothing half-written is left.
   % Then the target held open for editing (state('lock')) is let go, and
   % last the writer's lock file (marker, held as state('marker')), which
-  % says to other writers that the temporary is alive, is closed and
-  % deleted.
+  % says to other writers that the temporary is alive, is deleted and let
+  % go.
   h = state('h');
   if (h >= 0)
     cfs_close (h);
@@ -23,7 +23,10 @@ function cfs_abandon (temp, marker, state)
     cfs_close (lock);
   end
   m = state('marker');
-  if (m >= 0)
+  if (m >= 0 && ~ ispc ())
+    % Removed while it is held, then let go.
+    cfs_native_call ('unlock', marker, m);
+  elseif (m >= 0)
     cfs_close (m);
     for f = {marker, [marker '-journal']}
       if (exist (f{1}, 'file') == 2)
