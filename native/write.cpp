@@ -9,16 +9,32 @@
 //                     nch x ns: each channel's fields in each section
 //   flags, bytes      1 x ns
 //   data              1 x nch cell: channel k's stored values of every
-//                     section, one after another, in the class of its type
+//                     section, one after another, in the class of its type;
+//                     or a 1 x ns cell of its values in each section, as
+//                     real doubles, which are converted here (below)
+//   raw               true when such doubles are stored values already
+//                     (false when absent)
 //   vars              nv x ns cell: the section variables' values
 //   varTypes, varSizes 1 x nv: their descriptions, as the file holds them
 // status: [code, what, section, channel], code 0 when all was written;
 // otherwise the library's result and what it refused: 1 the samples of
 // channel `channel` (from 0), 2 the appending, 3 a refusal recorded while
 // the section was assembled (code is the recorded one), 4 the samples of
-// the section's interleaved channels. Nothing is written after it.
+// the section's interleaved channels. Nothing is written after it. what 5
+// (code 0): channel `channel` of section `section` holds NaN, which its
+// integer type cannot store; found before anything is written, in the
+// first section that holds one, there in its first channel.
+//
+// Values given as doubles are stored as cfs_stored.m makes them: for codes
+// 2 to 4, x (raw) or (x - yOffset) / yScale (where that is not 1 and 0),
+// saturated at the type's range and rounded to nearest, halves away from
+// 0, then narrowed as the module narrows; for code 6, as they are, which
+// the layer asks only of a channel stored without a scale (else refused).
+// Codes 5 takes stored values only.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +66,28 @@ const double *matrixField(const Args &in, const mxArray *plan, const char *name,
         in.refuse(std::string("plan.") + name, "a real " + std::to_string(rows) + " x " +
                                                     std::to_string(columns) + " double matrix");
     return mxGetPr(a);
+}
+
+// The stored values of doubles x (no NaN) under scale a and offset b, as
+// rounded doubles: see the head of this file.
+template <typename Stored>
+void storedValues(const double *x, std::size_t n, double a, double b, bool scaled, double *out) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<Stored>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<Stored>::max());
+    for (std::size_t i = 0; i < n; ++i) {
+        double y = scaled ? (x[i] - b) / a : x[i];
+        if (y < lo) y = lo;
+        if (y > hi) y = hi;
+        out[i] = std::round(y);
+    }
+}
+
+bool holdsNaN(const mxArray *v) {
+    const double *x = mxGetPr(v);
+    const std::size_t n = mxGetNumberOfElements(v);
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::isnan(x[i])) return true;
+    return false;
 }
 
 // Writes `total` bytes from `source` at byte `at` of section 0, in pieces.
@@ -89,6 +127,12 @@ void write(const Args &in, int, mxArray *outputs[]) {
     const mxArray *vars = field(in, plan, "vars");
     if (!mxIsCell(dataIn) || mxGetNumberOfElements(dataIn) != nch)
         in.refuse("plan.data", "a cell with one entry per channel");
+    // plan.raw matters only to values given as doubles; false when absent.
+    const mxArray *rawIn = mxGetField(plan, 0, "raw");
+    if (rawIn && (mxGetNumberOfElements(rawIn) != 1 ||
+                  !(mxIsLogical(rawIn) || mxIsDouble(rawIn)) || mxIsComplex(rawIn)))
+        in.refuse("plan.raw", "true or false");
+    const bool raw = rawIn && (mxIsLogical(rawIn) ? mxGetLogicals(rawIn)[0] : mxGetPr(rawIn)[0] != 0);
     if (!mxIsCell(vars) || mxGetM(vars) != nv || mxGetN(vars) != ns)
         in.refuse("plan.vars", "a cell of a row per section variable and a column per section");
 
@@ -98,6 +142,7 @@ void write(const Args &in, int, mxArray *outputs[]) {
     std::vector<const data::SampleType *> types(nch);
     std::vector<int32_t> spacing(nch);
     std::vector<const char *> values(nch);
+    std::vector<const mxArray *> doubles(nch, nullptr);  // values given as doubles
     for (std::size_t k = 0; k < nch; ++k) {
         types[k] = data::sampleType(static_cast<int16_t>(in.element(codes, k, "plan.codes", 2, 6)));
         spacing[k] = static_cast<int32_t>(
@@ -112,6 +157,23 @@ void write(const Args &in, int, mxArray *outputs[]) {
             total += n;
         }
         const mxArray *v = mxGetCell(dataIn, k);
+        if (v && mxIsCell(v)) {
+            const int16_t code = types[k]->code;
+            if (code == 5 || mxGetNumberOfElements(v) != ns)
+                in.refuse("plan.data", "for a channel of codes 2, 3, 4 or 6 given as doubles, a "
+                                       "cell of one vector per section");
+            for (std::size_t s = 0; s < ns; ++s) {
+                const mxArray *x = mxGetCell(v, s);
+                const std::size_t j = s * nch + k;
+                if (!x || !mxIsDouble(x) || mxIsComplex(x) || mxIsSparse(x) ||
+                    mxGetNumberOfElements(x) != static_cast<std::size_t>(points[j]))
+                    in.refuse("plan.data", "real doubles, as many in each section as its points");
+                if (code == 6 && !raw && (yScale[j] != 1 || yOffset[j] != 0))
+                    in.refuse("plan.data", "stored values for a channel of code 6 with a scale");
+            }
+            doubles[k] = v;
+            continue;
+        }
         if (!v || mxGetClassID(v) != storedClass(types[k]->code) || mxIsComplex(v) ||
             mxIsSparse(v) || static_cast<int64_t>(mxGetNumberOfElements(v)) != total)
             in.refuse("plan.data", "each channel's stored values of every section, in its class");
@@ -136,7 +198,24 @@ void write(const Args &in, int, mxArray *outputs[]) {
         st[3] = static_cast<double>(channel);
     };
 
+    // NaN, which integer types cannot store, before anything is written.
+    std::size_t nanSection = ns;
+    for (std::size_t k = 0; k < nch; ++k) {
+        if (!doubles[k] || types[k]->code == 6) continue;
+        for (std::size_t s = 0; s < nanSection; ++s) {
+            if (holdsNaN(mxGetCell(doubles[k], s))) {
+                nanSection = s;
+                stop(0, 5, s, static_cast<int64_t>(k));
+                break;
+            }
+        }
+    }
+    if (nanSection < ns) return;
+
     std::vector<int64_t> used(nch, 0);  // each channel's values before the section
+    std::vector<const char *> from(nch, nullptr);  // each channel's stored values in the section
+    std::vector<std::vector<char>> converted(nch);
+    std::vector<double> rounded;
     std::vector<char> image;
     for (std::size_t s = 0; s < ns; ++s) {
         const auto n = [&](std::size_t k) { return static_cast<int64_t>(points[s * nch + k]); };
@@ -145,7 +224,30 @@ void write(const Args &in, int, mxArray *outputs[]) {
             return start(k) + (n(k) - 1) * spacing[k] + types[k]->size;
         };
         const auto strided = [&](std::size_t k) { return spacing[k] > types[k]->size && n(k) > 1; };
-        const auto source = [&](std::size_t k) { return values[k] + used[k] * types[k]->size; };
+        for (std::size_t k = 0; k < nch; ++k) {
+            if (!doubles[k]) {
+                from[k] = values[k] + used[k] * types[k]->size;
+                continue;
+            }
+            const mxArray *x = mxGetCell(doubles[k], s);
+            const std::size_t count = static_cast<std::size_t>(n(k));
+            if (types[k]->code == 6) {
+                from[k] = static_cast<const char *>(mxGetData(x));
+                continue;
+            }
+            const std::size_t j = s * nch + k;
+            const bool scaled = !raw && (yScale[j] != 1 || yOffset[j] != 0);
+            rounded.resize(count);
+            switch (types[k]->code) {
+                case 2: storedValues<int16_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
+                case 3: storedValues<uint16_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
+                default: storedValues<int32_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
+            }
+            converted[k].resize(count * static_cast<std::size_t>(types[k]->size));
+            data::narrow(*types[k], rounded.data(), converted[k].data(), count);
+            from[k] = converted[k].data();
+        }
+        const auto source = [&](std::size_t k) { return from[k]; };
         // Channel k's elements placed into the image of bytes from `lo`.
         const auto place = [&](std::size_t k, int64_t lo) {
             const int32_t size = types[k]->size;

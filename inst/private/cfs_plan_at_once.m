@@ -1,21 +1,22 @@
 function sections = cfs_plan_at_once (secs, a, b, ends, xStep, sizes, spacing)
   % sections = cfs_plan_at_once (secs, a, b, ends, xStep, sizes, spacing)
   %
-  % The planned sections (as cfs_write_plan plans them one by one) of
-  % sections `secs` that hold only their data: in each a row cell of one
-  % non-empty vector of doubles per channel, every channel taking its
-  % scale from its data. a, b: the scales and offsets chosen, a row per
-  % channel and a column per section; ends: the [smallest largest] row of
-  % each vector, in the order of [secs.data]; xStep: the x step of each
-  % channel; sizes, spacing: each channel's element size and spacing. The
-  % channels lie one after another in each section. Made for the whole file
-  % at once, without a step per section. [] where a section would be
-  % refused (a scale that is not finite or 0, more than 2^31 - 1 bytes),
-  % for the planning section by section to name it.
+  % The table of planned sections (plan.sections, as cfs_write_plan plans
+  % them one by one) of sections `secs` that hold only their data: in each
+  % a row cell of one non-empty vector of doubles per channel, every
+  % channel taking its scale from its data. a, b: the scales and offsets
+  % chosen, a row per channel and a column per section; ends: the
+  % [smallest largest] row of each vector, in the order of [secs.data];
+  % xStep: the x step of each channel; sizes, spacing: each channel's
+  % element size and spacing. The channels lie one after another in each
+  % section. Made for the whole file at once, without a step per section.
+  % [] where a section would be refused (a scale that is not finite or 0,
+  % more than 2^31 - 1 bytes), for the planning section by section to
+  % name it.
   %
   % Example:
   %   s = cfs_plan_at_once (struct ('data', {{[1; 2]}}), 1, 0, [1 2], 1, 2, 2);
-  %   s.chan.points   % 2
+  %   s.points   % 2
   ns = numel (secs);
   nch = rows (a);
   sections = [];
@@ -29,13 +30,11 @@ function sections = cfs_plan_at_once (secs, a, b, ends, xStep, sizes, spacing)
   if (any (S(end, :) + E(end, :) > 2^31 - 1))
     return;
   end
-  rowsOf = @(m) reshape (num2cell (m', 2), 1, ns);
-  chan = struct ('data', cfs_by_section (D), ...
-                 'extremes', cfs_by_section (reshape (num2cell (ends, 2), nch, ns)), ...
-                 'yScale', rowsOf (a), 'yOffset', rowsOf (b), ...
-                 'xScale', {xStep}, 'xOffset', {zeros(1, nch)}, ...
-                 'startOffset', rowsOf (S), 'points', rowsOf (P));
-  sections = struct ('flags', 0, 'bytes', 0, 'vars', {{}}, 'chan', num2cell (chan));
+  sections = struct ('flags', zeros (1, ns), 'bytes', zeros (1, ns), 'vars', {cell(0, ns)}, ...
+                     'data', {D}, 'lowest', reshape (ends(:, 1), nch, ns), ...
+                     'highest', reshape (ends(:, 2), nch, ns), 'yScale', a, 'yOffset', b, ...
+                     'xScale', repmat (xStep(:), 1, ns), 'xOffset', zeros (nch, ns), ...
+                     'startOffset', S, 'points', P);
 end
 
 %!test
@@ -46,12 +45,11 @@ end
 %! b = [0 1; 0 2];
 %! ends = [1 3; 4 5; 6 7; 8 8];
 %! s = cfs_plan_at_once (secs, a, b, ends, [0.5 0.25], [2 2], [2 2]);
-%! assert (isequal (size (s), [1 2]) && isequal ([s.flags], [0 0]) && isequal ({s.vars}, {{}, {}}));
-%! c = s(2).chan;
-%! assert (isequal (c.data, {[6; 7], 8}) && isequal (c.extremes, {[6 7], [8 8]}));
-%! assert (isequal ([c.yScale; c.yOffset], [2 4; 1 2]) && isequal (c.xScale, [0.5 0.25]));
-%! assert (isequal (c.startOffset, [0 4]) && isequal (c.points, [2 1]) && isequal (c.xOffset, [0 0]));
-%! assert (isequal (s(1).chan.startOffset, [0 6]));
+%! assert (isequal ([s.flags; s.bytes], [0 0; 0 0]) && isequal (size (s.vars), [0 2]));
+%! assert (isequal (s.data(:, 2)', {[6; 7], 8}) && isequal ([s.lowest(:, 2), s.highest(:, 2)], [6 7; 8 8]));
+%! assert (isequal ([s.yScale(:, 2), s.yOffset(:, 2)], [2 1; 4 2]) && isequal (s.xScale(:, 2), [0.5; 0.25]));
+%! assert (isequal (s.startOffset(:, 2), [0; 4]) && isequal (s.points(:, 2), [2; 1]) && isequal (s.xOffset, zeros (2)));
+%! assert (isequal (s.startOffset(:, 1), [0; 6]));
 %!test
 %! % Refused sections are left to the planning one by one.
 %! secs = struct ('data', {{[1; 2]}});

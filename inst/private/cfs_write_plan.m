@@ -6,11 +6,12 @@ function plan = cfs_write_plan (d, interval, file)
   % plan.comment; plan.channels(k): name, yUnits, xUnits, dataType,
   % dataKind, spacing, other; plan.fileVars(v) and plan.sectionVars(v):
   % description, units, type, size (and value for file variables);
-  % plan.sections(s): flags, bytes, vars, and chan, which holds one entry
-  % per channel in each of its fields: data and extremes (cells; the
-  % data's smallest and largest values where they were needed, else []),
-  % and the rows yScale, yOffset, xScale, xOffset, startOffset and points;
-  % plan.raw.
+  % plan.raw; plan.sections, a scalar struct that holds the sections as a
+  % table, a column per section: flags and bytes (rows), vars (a cell, a
+  % row per section variable), and a row per channel in data (a cell of
+  % the vectors), lowest and highest (the data's smallest and largest
+  % values where they were needed, else NaN), yScale, yOffset, xScale,
+  % xOffset, startOffset and points.
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
   badData = @(varargin) error ('tolvexan:badData', ['cannot write ''%s'': ' varargin{1}], ...
@@ -164,7 +165,7 @@ function plan = cfs_write_plan (d, interval, file)
       return;
     end
   end
-  plan.sections = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
+  list = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
     sec = secs(s);
     p = struct ('flags', 0, 'bytes', 0, 'vars', {{}}, 'chan', []);
@@ -287,6 +288,37 @@ function plan = cfs_write_plan (d, interval, file)
                      'yOffset', yOffset, 'xScale', xScale, 'xOffset', xOffset, ...
                      'startOffset', cfs_layout (points, starts, sizes, spacing, p.bytes, s, bad), ...
                      'points', points);
-    plan.sections(s) = p;
+    list(s) = p;
   end
+  plan.sections = as_table (list, nch, nsv);
+end
+
+function t = as_table (list, nch, nsv)
+  % The sections planned one by one, list(s) (flags, bytes, vars, and chan
+  % with one entry per channel in each field), as the table of
+  % plan.sections.
+  ns = numel (list);
+  t = struct ('flags', zeros (1, ns), 'bytes', zeros (1, ns), 'vars', {cell(nsv, ns)}, ...
+              'data', {cell(nch, ns)}, 'lowest', zeros (nch, ns), 'highest', zeros (nch, ns), ...
+              'yScale', zeros (nch, ns), 'yOffset', zeros (nch, ns), 'xScale', zeros (nch, ns), ...
+              'xOffset', zeros (nch, ns), 'startOffset', zeros (nch, ns), 'points', zeros (nch, ns));
+  if (ns == 0)
+    return;
+  end
+  t.flags = [list.flags];
+  t.bytes = [list.bytes];
+  if (nsv > 0)
+    t.vars = reshape ([list.vars], nsv, ns);
+  end
+  chans = [list.chan];
+  for f = {'yScale', 'yOffset', 'xScale', 'xOffset', 'startOffset', 'points'}
+    t.(f{1}) = reshape ([chans.(f{1})], nch, ns);
+  end
+  t.data = reshape ([chans.data], nch, ns);
+  ends = reshape ([chans.extremes], nch, ns);
+  known = ~ cellfun ('isempty', ends);
+  t.lowest = nan (nch, ns);
+  t.highest = nan (nch, ns);
+  t.lowest(known) = cellfun (@(e) e(1), ends(known));
+  t.highest(known) = cellfun (@(e) e(2), ends(known));
 end
