@@ -93,7 +93,8 @@ constexpr const char *kTokenChars =
 // or the library's '.<pid>-<n>.tmp', each perhaps with '-journal'); ""
 // for a name that is none of these.
 std::string tokenOf(const std::string &entry, const std::string &prefix) {
-    if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0) return "";
+    if (entry.size() <= prefix.size() + 5 || entry.compare(0, prefix.size(), prefix) != 0)
+        return "";
     const std::string rest = entry.substr(prefix.size());
     const std::size_t dot = rest.find('.');
     if (dot == std::string::npos || dot == 0 || rest.size() < dot + 5) return "";
@@ -115,6 +116,22 @@ std::string tokenOf(const std::string &entry, const std::string &prefix) {
     return token;
 }
 
+// Whether the library opens `name` (enableWrite as operation 13 takes it)
+// or finds it none of its files (-3, when `foreign` counts); the file is
+// closed again and the library's record of a refusal let go. A library
+// that cannot be bound opens nothing.
+bool libraryOpens(const std::string &name, int32_t enableWrite, bool foreign) {
+    try {
+        const int32_t h = cfs::openFile(name.c_str(), enableWrite, 0);
+        int16_t handle = 0, operation = 0, error = 0;
+        if (h >= 0) cfs::closeFile(h);
+        cfs::fileError(&handle, &operation, &error);
+        return h >= 0 || (foreign && h == -3);
+    } catch (const cfs::BindingError &) {
+        return false;
+    }
+}
+
 // Whether the lock file at `lock` (a regular file of `size` bytes) is
 // held by a live writer.
 bool lockHeld(const std::string &lock, std::uintmax_t size) {
@@ -129,11 +146,7 @@ bool lockHeld(const std::string &lock, std::uintmax_t size) {
         return false;
 #endif
     }
-    const int32_t h = cfs::openFile(lock.c_str(), 1, 0);
-    int16_t handle = 0, operation = 0, error = 0;
-    if (h >= 0) cfs::closeFile(h);
-    cfs::fileError(&handle, &operation, &error);
-    return h < 0 && h != -3;
+    return !libraryOpens(lock, 1, true);
 }
 
 }  // namespace
@@ -186,7 +199,9 @@ void removeDead(const Args &in, int, mxArray *[]) {
 #else
     const std::size_t at = file.find_last_of('/');
 #endif
-    const std::string folder = at == std::string::npos ? "" : at == 0 ? file.substr(0, 1) : file.substr(0, at);
+    const std::string folder = at == std::string::npos ? ""
+                               : at == 0                ? file.substr(0, 1)
+                                                        : file.substr(0, at);
     const std::string base = at == std::string::npos ? file : file.substr(at + 1);
     if (base.empty()) return;
     // Names in the folder are given as the layer gives them (cfs_temp_names).
@@ -219,10 +234,7 @@ void removeDead(const Args &in, int, mxArray *[]) {
         if (!isRegularFile(lock, &size)) {
             // The library removes the dead temporaries of a name it is
             // asked to open, here one that is missing (-2).
-            const int32_t h = cfs::openFile(lock.c_str(), 0, 0);
-            int16_t handle = 0, operation = 0, error = 0;
-            if (h >= 0) cfs::closeFile(h);
-            cfs::fileError(&handle, &operation, &error);
+            libraryOpens(lock, 0, false);
             continue;
         }
         if (lockHeld(lock, size)) continue;

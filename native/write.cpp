@@ -30,7 +30,7 @@
 // saturated at the type's range and rounded to nearest, halves away from
 // 0, then narrowed as the module narrows; for code 6, as they are, which
 // the layer asks only of a channel stored without a scale (else refused).
-// Codes 5 takes stored values only.
+// Code 5 takes stored values only.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -132,7 +132,8 @@ void write(const Args &in, int, mxArray *outputs[]) {
     if (rawIn && (mxGetNumberOfElements(rawIn) != 1 ||
                   !(mxIsLogical(rawIn) || mxIsDouble(rawIn)) || mxIsComplex(rawIn)))
         in.refuse("plan.raw", "true or false");
-    const bool raw = rawIn && (mxIsLogical(rawIn) ? mxGetLogicals(rawIn)[0] : mxGetPr(rawIn)[0] != 0);
+    const bool raw =
+        rawIn && (mxIsLogical(rawIn) ? mxGetLogicals(rawIn)[0] : mxGetPr(rawIn)[0] != 0);
     if (!mxIsCell(vars) || mxGetM(vars) != nv || mxGetN(vars) != ns)
         in.refuse("plan.vars", "a cell of a row per section variable and a column per section");
 
@@ -238,10 +239,12 @@ void write(const Args &in, int, mxArray *outputs[]) {
             const std::size_t j = s * nch + k;
             const bool scaled = !raw && (yScale[j] != 1 || yOffset[j] != 0);
             rounded.resize(count);
+            const double *v = mxGetPr(x);
+            const double a = yScale[j], b = yOffset[j];
             switch (types[k]->code) {
-                case 2: storedValues<int16_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
-                case 3: storedValues<uint16_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
-                default: storedValues<int32_t>(mxGetPr(x), count, yScale[j], yOffset[j], scaled, rounded.data()); break;
+                case 2: storedValues<int16_t>(v, count, a, b, scaled, rounded.data()); break;
+                case 3: storedValues<uint16_t>(v, count, a, b, scaled, rounded.data()); break;
+                default: storedValues<int32_t>(v, count, a, b, scaled, rounded.data()); break;
             }
             converted[k].resize(count * static_cast<std::size_t>(types[k]->size));
             data::narrow(*types[k], rounded.data(), converted[k].data(), count);
