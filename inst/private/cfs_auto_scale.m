@@ -90,12 +90,12 @@ end
 %! % The extremes of many vectors, joined in runs or one by one: columns of
 %! % one and of other lengths, rows, singles, NaN and infinities.
 %! x = {[1; 5; -2], [0; 0; 0], [NaN; 3; 4], [7; 8], (1:3)', single([2; -9]), [Inf; 1; 2], [NaN; NaN; NaN]};
-%! x = [x, num2cell(reshape (1:6e5, 3, []), 1)];
+%! x = [x, num2cell(reshape (1:2e5, 1000, []), 1), {[5; 2], [1; 9]}];
 %! t = cfs_types (2);
 %! [a, b, e] = cfs_auto_scale (x, t);
 %! want = [cellfun(@(v) double (min (v)), x(:)), cellfun(@(v) double (max (v)), x(:))];
 %! assert (isequaln (e, want));
-%! for k = [1 3 5 6 7 100]
+%! for k = [1 3 5 6 7 100 numel(x)]
 %!   [ak, bk, ek] = cfs_auto_scale (x{k}, t);
 %!   assert (isequaln ([ak, bk, ek], [a(k), b(k), e(k, :)]), sprintf ('vector %d', k));
 %! end
