@@ -52,6 +52,9 @@ namespace {
 // one image and written in as few calls as its pieces need.
 constexpr int64_t kImageBytes = int64_t{1} << 20;
 
+// Doubles converted into stored values at a time.
+constexpr std::size_t kConvertBlock = 16384;
+
 const mxArray *field(const Args &in, const mxArray *plan, const char *name) {
     const mxArray *f = mxGetField(plan, 0, name);
     if (!f) in.refuse(std::string("plan.") + name, "given");
@@ -238,16 +241,21 @@ void write(const Args &in, int, mxArray *outputs[]) {
             }
             const std::size_t j = s * nch + k;
             const bool scaled = !raw && (yScale[j] != 1 || yOffset[j] != 0);
-            rounded.resize(count);
             const double *v = mxGetPr(x);
             const double a = yScale[j], b = yOffset[j];
-            switch (types[k]->code) {
-                case 2: storedValues<int16_t>(v, count, a, b, scaled, rounded.data()); break;
-                case 3: storedValues<uint16_t>(v, count, a, b, scaled, rounded.data()); break;
-                default: storedValues<int32_t>(v, count, a, b, scaled, rounded.data()); break;
+            const std::size_t size = static_cast<std::size_t>(types[k]->size);
+            converted[k].resize(count * size);
+            // In blocks that stay in the cache, whatever the section's length.
+            rounded.resize(std::min(count, kConvertBlock));
+            for (std::size_t i = 0; i < count; i += kConvertBlock) {
+                const std::size_t m = std::min(kConvertBlock, count - i);
+                switch (types[k]->code) {
+                    case 2: storedValues<int16_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                    case 3: storedValues<uint16_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                    default: storedValues<int32_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                }
+                data::narrow(*types[k], rounded.data(), converted[k].data() + i * size, m);
             }
-            converted[k].resize(count * static_cast<std::size_t>(types[k]->size));
-            data::narrow(*types[k], rounded.data(), converted[k].data(), count);
             from[k] = converted[k].data();
         }
         const auto source = [&](std::size_t k) { return from[k]; };

@@ -248,7 +248,7 @@ end
 %!     [type, a, b, raw] = cases{i, :};
 %!     t = cfs_types (type);
 %!     d.channels = struct ('name', {'a', 'b'}, 'yUnits', '', 'xUnits', 's', 'dataType', type);
-%!     parts = {x, x(1:5) * 7; flipud(x), 2 ^ 40};
+%!     parts = {x, repmat(x, 3000, 1) * 7; flipud(x), 2 ^ 40};
 %!     given = struct ('yScale', {a, a}, 'yOffset', {b, b});
 %!     d.sections = struct ('data', {parts(1, :), parts(2, :)}, 'channels', {given, given});
 %!     d.raw = raw;
