@@ -1,12 +1,15 @@
-function [info, table] = cfs_info_read (h, file, sections, channels)
+function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % Everything but the samples of open file h, as cfsinfo describes it.
   % sections: section numbers (from 1), or ':' for all; channels: the
   % file's channel numbers (from 0) or names, or ':' for all. A number or
   % name that the file does not have is an error. table: the chosen
   % channels' points, scales and offsets in the chosen sections, as
   % matrices (a row per channel, a column per section): points, yScale,
-  % yOffset, xScale, xOffset. The native helper reads the file's
-  % description in one call and the chosen sections in another.
+  % yOffset, xScale, xOffset; and number, the chosen sections' numbers. The
+  % native helper reads the file's description in one call and the chosen
+  % sections in another. With a third output, info.sections is left empty
+  % and fields holds the names and values that make it,
+  % struct (fields{:}), for a caller that adds fields of its own.
   [counts, gen, f, fv, sv] = cfs_native_call ('describe', file, h);
   info.file = file;
   info.comment = gen{3};
@@ -23,7 +26,8 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
   % Every channel's description is read, since names choose channels too.
   pick = cfs_pick (channels, f(1, :), counts(1), 'channel', file);
   f = f(:, pick);
-  classes = repmat ({''}, 1, numel (pick));
+  classes = cell (1, numel (pick));
+  classes(:) = {''};
   for k = 1:numel (pick)
     t = cfs_types (f{4, k});
     if (~ isempty (t))
@@ -60,13 +64,19 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
     chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
   end
   % Flag numbers once for each different flag word.
-  [words, ~, which] = unique (flags);
+  [words, which] = cfs_distinct_rows (flags(:));
   lists = cell (1, numel (words));
   for i = 1:numel (words)
     lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
   end
-  info.sections = struct ('number', num2cell (sections), 'flags', num2cell (flags), ...
-                          'flagNumbers', reshape (lists(which), 1, ns), ...
-                          'bytes', num2cell (bytes), 'vars', vars, 'channels', chan);
+  table.number = sections;
+  fields = {'number', num2cell(sections), 'flags', num2cell(flags), ...
+            'flagNumbers', reshape(lists(which), 1, ns), 'bytes', num2cell(bytes), ...
+            'vars', vars, 'channels', chan};
+  if (nargout < 3)
+    info.sections = struct (fields{:});
+  else
+    info.sections = [];
+  end
   cfs_check_record ('read', 'read', file);
 end
