@@ -12,7 +12,8 @@ function c = cfs_by_section (m)
   if (ns == 0)
     c = cell (1, 0);
   elseif (nk == 0)
-    c = repmat ({m(1:0, 1)'}, 1, ns);
+    c = cell (1, ns);
+    c(:) = {m(1:0, 1)'};
   elseif (nk == 1)
     c = num2cell (m);
   else

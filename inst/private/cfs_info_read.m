@@ -26,14 +26,15 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % Every channel's description is read, since names choose channels too.
   pick = cfs_pick (channels, f(1, :), counts(1), 'channel', file);
   f = f(:, pick);
+  % The class of each channel's stored values, '' for a code that is not
+  % a sample type.
+  types = cfs_types ();
+  codes = [f{4, :}];
+  [known, at] = max (codes(:) == [types.code], [], 2);
+  known = logical (known);
   classes = cell (1, numel (pick));
   classes(:) = {''};
-  for k = 1:numel (pick)
-    t = cfs_types (f{4, k});
-    if (~ isempty (t))
-      classes{k} = t.class;
-    end
-  end
+  classes(known) = {types(at(known)).class};
   info.channels = struct ('number', num2cell (pick - 1), 'name', f(1, :), ...
                           'yUnits', f(2, :), 'xUnits', f(3, :), ...
                           'dataType', f(4, :), 'className', classes, ...
