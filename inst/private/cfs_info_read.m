@@ -29,12 +29,15 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % The class of each channel's stored values, '' for a code that is not
   % a sample type.
   types = cfs_types ();
-  codes = [f{4, :}];
-  [known, at] = max (codes(:) == [types.code], [], 2);
-  known = logical (known);
+  codes = [types.code];
   classes = cell (1, numel (pick));
   classes(:) = {''};
-  classes(known) = {types(at(known)).class};
+  for k = 1:numel (pick)
+    at = find (codes == f{4, k}, 1);
+    if (~ isempty (at))
+      classes{k} = types(at).class;
+    end
+  end
   info.channels = struct ('number', num2cell (pick - 1), 'name', f(1, :), ...
                           'yUnits', f(2, :), 'xUnits', f(3, :), ...
                           'dataType', f(4, :), 'className', classes, ...
