@@ -10,48 +10,35 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % sections in another. With a third output, info.sections is left empty
   % and fields holds the names and values that make it,
   % struct (fields{:}), for a caller that adds fields of its own.
-  [counts, gen, f, fv, sv] = cfs_native_call ('describe', file, h);
+  [counts, described, fileChans] = cfs_native_call ('describe', file, h);
   info.file = file;
-  info.comment = gen{3};
-  info.date = gen{2};
-  info.time = gen{1};
-  info.created = cfs_created (gen{2}, gen{1});
-
-  % File variable 0 is the writer's stamp; the file's own variables follow.
-  info.writer = struct ('description', '', 'units', '', 'value', []);
-  if (counts(2) > 0)
-    info.writer = struct ('description', fv{1, 1}, 'units', fv{2, 1}, 'value', fv(5, 1));
-  end
+  info.comment = described.comment;
+  info.date = described.date;
+  info.time = described.time;
+  info.created = cfs_created (described.date, described.time);
+  % File variable 0 is the writer's stamp; fileVars are the file's own.
+  info.writer = described.writer;
 
   % Every channel's description is read, since names choose channels too.
-  pick = cfs_pick (channels, f(1, :), counts(1), 'channel', file);
-  f = f(:, pick);
+  pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  info.channels = fileChans(pick);
   % The class of each channel's stored values, '' for a code that is not
   % a sample type.
   types = cfs_types ();
   codes = [types.code];
-  classes = cell (1, numel (pick));
-  classes(:) = {''};
   for k = 1:numel (pick)
-    at = find (codes == f{4, k}, 1);
+    at = find (codes == info.channels(k).dataType, 1);
     if (~ isempty (at))
-      classes{k} = types(at).class;
+      info.channels(k).className = types(at).class;
     end
   end
-  info.channels = struct ('number', num2cell (pick - 1), 'name', f(1, :), ...
-                          'yUnits', f(2, :), 'xUnits', f(3, :), ...
-                          'dataType', f(4, :), 'className', classes, ...
-                          'dataKind', f(5, :), 'spacing', f(6, :), 'other', f(7, :));
-
-  fv = fv(:, 2:end);
-  info.fileVars = struct ('description', fv(1, :), 'units', fv(2, :), ...
-                          'type', fv(3, :), 'size', fv(4, :), 'value', fv(5, :));
-  info.sectionVars = struct ('description', sv(1, :), 'units', sv(2, :), ...
-                             'type', sv(3, :), 'size', sv(4, :));
+  info.fileVars = described.fileVars;
+  sv = described.sectionVars;
+  info.sectionVars = sv;
 
   sections = cfs_pick (sections, {}, counts(4), 'data section', file);
   [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
-                                                         [sv{3, :}], [sv{4, :}]);
+                                                         [sv.type], [sv.size]);
   if (code < 0)
     cfs_fail ('read', 'read', file, code);
   end
