@@ -114,8 +114,14 @@ function [d, varargout] = cfsread (file, varargin)
   for j = 1:rows (kinds)
     made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
   end
-  T = reshape (made(which), nk, ns);
+  if (rows (kinds) == 1)
+    % One axis for all: the same row of them in every section.
+    time = cell (1, ns);
+    time(:) = {repmat(made(1), 1, nk)};
+  else
+    time = cfs_by_section (reshape (made(which), nk, ns));
+  end
   % The sections' structs are made once, with their samples.
-  d.sections = struct (fields{:}, 'data', cfs_by_section (D), 'time', cfs_by_section (T));
+  d.sections = struct (fields{:}, 'data', cfs_by_section (D), 'time', time);
   cfs_check_record ('read', 'read', file);
 end
