@@ -74,20 +74,20 @@ function [d, varargout] = cfsread (file, varargin)
 
   h = cfs_open (file, 0);
   closer = onCleanup (@() cfs_close (h));
-  [d, table] = cfs_info_read (h, file, opts.sections, opts.channels);
+  [d, table, fields] = cfs_info_read (h, file, opts.sections, opts.channels);
   d.raw = raw;
 
   chans = [d.channels.number];
   types = [d.channels.dataType];
-  ns = numel (d.sections);
-  numbers = [d.sections.number];
+  numbers = table.number;
+  ns = numel (numbers);
   XS = table.xScale;
   XO = table.xOffset;
   COUNT = table.points;
   FIRST = zeros (size (COUNT));
   if (~ isempty (range))
     % The window's elements once for each different x axis.
-    [kinds, ~, which] = unique ([XO(:), XS(:), COUNT(:)], 'rows');
+    [kinds, which] = cfs_distinct_rows ([XO(:), XS(:), COUNT(:)]);
     spans = zeros (rows (kinds), 2);
     for j = 1:rows (kinds)
       [spans(j, 1), spans(j, 2)] = cfs_span (range, kinds(j, 1), kinds(j, 2), kinds(j, 3));
@@ -97,26 +97,31 @@ function [d, varargout] = cfsread (file, varargin)
   end
   % Every chosen channel of every chosen section in one call of the native
   % helper, which scales as it reads and refuses what cannot be read.
-  D = cfs_native_call ('read', file, h, chans, numbers, types, FIRST, COUNT, ...
-                       table.yScale, table.yOffset, raw);
+  % It gives a column a channel, its sections' runs end to end, which is
+  % cut here into the sections' columns.
+  columns = cfs_native_call ('read', file, h, chans, numbers, types, FIRST, COUNT, ...
+                             table.yScale, table.yOffset, raw);
   nk = numel (chans);
+  D = cell (nk, ns);
+  for k = 1:nk
+    D(k, :) = mat2cell (columns{k}, COUNT(k, :), 1);
+  end
   % Each different x axis is made once (cfs_time: in Octave a range, three
   % numbers however long it is) and shared by the sections that have it,
   % which in most files is all of them.
-  [kinds, ~, which] = unique ([XO(:), XS(:), FIRST(:), COUNT(:)], 'rows');
+  [kinds, which] = cfs_distinct_rows ([XO(:), XS(:), FIRST(:), COUNT(:)]);
   made = cell (rows (kinds), 1);
   for j = 1:rows (kinds)
     made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
   end
-  T = reshape (made(which), nk, ns);
-  data = cfs_by_section (D);
-  time = cfs_by_section (T);
-  if (ns > 0)
-    [d.sections.data] = data{:};
-    [d.sections.time] = time{:};
+  if (rows (kinds) == 1)
+    % One axis for all: the same row of them in every section.
+    time = cell (1, ns);
+    time(:) = {repmat(made(1), 1, nk)};
   else
-    d.sections = reshape (struct ('number', {}, 'flags', {}, 'flagNumbers', {}, 'bytes', {}, ...
-                                  'vars', {}, 'channels', {}, 'data', {}, 'time', {}), 1, 0);
+    time = cfs_by_section (reshape (made(which), nk, ns));
   end
+  % The sections' structs are made once, with their samples.
+  d.sections = struct (fields{:}, 'data', cfs_by_section (D), 'time', time);
   cfs_check_record ('read', 'read', file);
 end

@@ -31,7 +31,7 @@ struct Operation {
 constexpr int kMostOutputs = 5;
 
 const Operation kOperations[] = {
-    {"describe", 3, 5, "read", describe},
+    {"describe", 3, 3, "read", describe},
     {"sections", 7, 5, "read", sections},
     {"read", 11, 1, "read", read},
     {"write", 4, 1, "write", write},

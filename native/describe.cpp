@@ -1,12 +1,19 @@
 // cfs_native('describe', file, h) and cfs_native('sections', file, h, ...):
 // everything in a file but its samples, as the commands give it.
 //
-//   [counts, gen, chans, fileVars, sectionVars] = cfs_native('describe', file, h)
-// counts: [channels fileVars dsVars sections] (operation 15); gen: {time,
-// date, comment} (14); chans: a 7 x channels cell, one column per channel
-// as cfsGetFileChan gives it (18); fileVars: 5 x fileVars {description;
-// units; type; size; value}, file variable 0 (the writer's stamp) first
-// (16, 17); sectionVars: 4 x dsVars {description; units; type; size}.
+//   [counts, file, channels] = cfs_native('describe', file, h)
+// counts: [channels fileVars dsVars sections] (operation 15); file: a
+// struct of comment, date, time (14), writer (description, units, value:
+// file variable 0, the writer's stamp; '' and [] for a file without
+// variables), fileVars (1 x fileVars - 1: description, units, type, size,
+// value of file variables 1 on, by 16 and 17) and sectionVars (1 x dsVars:
+// description, units, type, size); channels: 1 x channels, each number
+// (from 0), name, yUnits, xUnits, dataType, className (''; the caller
+// names the class), dataKind, spacing, other, as cfsGetFileChan gives
+// them (18). These are the few arrays of a file's description, made here
+// whole; what a file has per section comes as matrices (below), which the
+// interpreter turns into structs much faster than the host converts
+// arrays made here.
 //
 //   [flags, bytes, values, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
 // What data sections `numbers` (from 1) hold besides their samples: flags
@@ -64,13 +71,16 @@ void describe(const Args &in, int, mxArray *outputs[]) {
     char time[CFS_GENINFO_TIME_LEN] = {}, date[CFS_GENINFO_DATE_LEN] = {},
          comment[CFS_GENINFO_COMMENT_LEN] = {};
     cfs::getGenInfo(h, time, date, comment);
-    mxArray *gen = mxCreateCellMatrix(1, 3);
-    mxSetCell(gen, 0, text(time));
-    mxSetCell(gen, 1, text(date));
-    mxSetCell(gen, 2, text(comment));
+    const char *fileFields[] = {"comment", "date", "time", "writer", "fileVars", "sectionVars"};
+    mxArray *file = mxCreateStructMatrix(1, 1, 6, fileFields);
+    mxSetFieldByNumber(file, 0, 0, text(comment));
+    mxSetFieldByNumber(file, 0, 1, text(date));
+    mxSetFieldByNumber(file, 0, 2, text(time));
 
     const int channels = std::max<int>(nch, 0);
-    mxArray *chans = mxCreateCellMatrix(7, channels);
+    const char *chanFields[] = {"number", "name",     "yUnits",  "xUnits", "dataType",
+                                "className", "dataKind", "spacing", "other"};
+    mxArray *chans = mxCreateStructMatrix(1, channels, 9, chanFields);
     for (int k = 0; k < channels; ++k) {
         char name[CFS_CHAN_NAME_LEN] = {}, yUnits[CFS_CHAN_UNITS_LEN] = {},
              xUnits[CFS_CHAN_UNITS_LEN] = {};
@@ -78,38 +88,58 @@ void describe(const Args &in, int, mxArray *outputs[]) {
         int8_t dataType[2] = {}, dataKind[2] = {};
         int16_t spacing = 0, other = 0;
         cfs::getFileChan(h, k, name, yUnits, xUnits, dataType, dataKind, &spacing, &other);
-        const std::size_t at = static_cast<std::size_t>(k) * 7;
-        mxSetCell(chans, at, text(name));
-        mxSetCell(chans, at + 1, text(yUnits));
-        mxSetCell(chans, at + 2, text(xUnits));
-        mxSetCell(chans, at + 3, scalar(dataType[0]));
-        mxSetCell(chans, at + 4, scalar(dataKind[0]));
-        mxSetCell(chans, at + 5, scalar(spacing));
-        mxSetCell(chans, at + 6, scalar(other));
+        mxSetFieldByNumber(chans, k, 0, scalar(k));
+        mxSetFieldByNumber(chans, k, 1, text(name));
+        mxSetFieldByNumber(chans, k, 2, text(yUnits));
+        mxSetFieldByNumber(chans, k, 3, text(xUnits));
+        mxSetFieldByNumber(chans, k, 4, scalar(dataType[0]));
+        mxSetFieldByNumber(chans, k, 5, text(""));
+        mxSetFieldByNumber(chans, k, 6, scalar(dataKind[0]));
+        mxSetFieldByNumber(chans, k, 7, scalar(spacing));
+        mxSetFieldByNumber(chans, k, 8, scalar(other));
     }
 
-    const auto descriptions = [&](int count, int32_t kind, int rows) {
-        mxArray *cells = mxCreateCellMatrix(rows, std::max(count, 0));
-        for (int v = 0; v < count; ++v) {
+    // Variables from, of kind (0 file, 1 section), each with its value or not.
+    const char *varFields[] = {"description", "units", "type", "size", "value"};
+    const auto variables = [&](int from, int count, int32_t kind, bool values) {
+        const int n = std::max(count - from, 0);
+        mxArray *vars = mxCreateStructMatrix(1, n, values ? 5 : 4, varFields);
+        for (int i = 0; i < n; ++i) {
+            const int v = from + i;
             int16_t size = 0;
             uint8_t type[2] = {};
             char units[CFS_VARDESC_UNITS_LEN] = {}, description[CFS_VARDESC_DESC_LEN] = {};
             cfs::getVarDesc(h, v, kind, &size, type, units, description);
-            const std::size_t at = static_cast<std::size_t>(v) * rows;
             const int16_t code = static_cast<int8_t>(type[0]);
-            mxSetCell(cells, at, text(description));
-            mxSetCell(cells, at + 1, text(units));
-            mxSetCell(cells, at + 2, scalar(code));
-            mxSetCell(cells, at + 3, scalar(size));
-            if (rows == 5) mxSetCell(cells, at + 4, fileValue(h, v, code, size));
+            mxSetFieldByNumber(vars, i, 0, text(description));
+            mxSetFieldByNumber(vars, i, 1, text(units));
+            mxSetFieldByNumber(vars, i, 2, scalar(code));
+            mxSetFieldByNumber(vars, i, 3, scalar(size));
+            if (values) mxSetFieldByNumber(vars, i, 4, fileValue(h, v, code, size));
         }
-        return cells;
+        return vars;
     };
+    // File variable 0 is the writer's stamp; the file's own variables follow.
+    const char *writerFields[] = {"description", "units", "value"};
+    mxArray *writer = mxCreateStructMatrix(1, 1, 3, writerFields);
+    if (nfv > 0) {
+        mxArray *stamp = variables(0, 1, 0, true);
+        for (int f = 0; f < 2; ++f)
+            mxSetFieldByNumber(writer, 0, f, mxDuplicateArray(mxGetFieldByNumber(stamp, 0, f)));
+        mxSetFieldByNumber(writer, 0, 2, mxDuplicateArray(mxGetFieldByNumber(stamp, 0, 4)));
+        mxDestroyArray(stamp);
+    } else {
+        const mwSize none[2] = {0, 0};
+        mxSetFieldByNumber(writer, 0, 0, mxCreateCharArray(2, none));
+        mxSetFieldByNumber(writer, 0, 1, mxCreateCharArray(2, none));
+        mxSetFieldByNumber(writer, 0, 2, mxCreateDoubleMatrix(0, 0, mxREAL));
+    }
+    mxSetFieldByNumber(file, 0, 3, writer);
+    mxSetFieldByNumber(file, 0, 4, variables(1, nfv, 0, true));
+    mxSetFieldByNumber(file, 0, 5, variables(0, ndv, 1, false));
     outputs[0] = counts;
-    outputs[1] = gen;
+    outputs[1] = file;
     outputs[2] = chans;
-    outputs[3] = descriptions(nfv, 0, 5);
-    outputs[4] = descriptions(ndv, 1, 4);
 }
 
 void sections(const Args &in, int, mxArray *outputs[]) {

@@ -2,9 +2,9 @@
 // cfswrite do for every section of a file, done in one call each, through
 // the module's binding to the library and the module's conversions.
 //
-//   [counts, gen, chans, fileVars, sectionVars] = cfs_native('describe', file, h)
+//   [counts, file, channels] = cfs_native('describe', file, h)
 //   [flags, bytes, values, table, code] = cfs_native('sections', file, h, numbers, chans, types, sizes)
-//   data = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
+//   columns = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
 //   status = cfs_native('write', file, h, plan)
 //   cfs_native('syncDirectory', file)
 //   [version, checksums, structure, code] = cfs_native('checks', file, h)

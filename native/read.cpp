@@ -1,19 +1,23 @@
-// data = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
+// columns = cfs_native('read', file, h, chans, numbers, types, first, count, yScale, yOffset, raw)
 //
 // Reads elements first(k, i) to first(k, i) + count(k, i) - 1 of channel
 // chans(k) (from 0, of data type code types(k)) in data section numbers(i)
-// (from 1) into data{k, i}, a column: physical values, stored * yScale +
-// yOffset, or with raw the stored values in their own class. The columns
-// are filled as the library delivers each piece (operation 20, at most
-// 32767, 16383 or 8191 elements a call by element size), with no copy of a
-// whole channel. A channel whose type code is not a sample type gives an
-// empty column where it has no elements to read, and is refused before any
-// read where it has.
+// (from 1). columns{k} (a 1 x numel(chans) cell) is one column that holds
+// channel k's runs end to end, section after section in the order of
+// `numbers`: physical values, stored * yScale + yOffset, or with raw the
+// stored values in their own class. The caller cuts it into the sections'
+// columns (by count(k, :)); one array a channel is much cheaper for the
+// host to take than one a section. The column is filled as the library
+// delivers each piece (operation 20, at most 32767, 16383 or 8191
+// elements a call by element size). A channel whose type code is not a
+// sample type gives an empty double column where it has no elements to
+// read, and is refused before any read where it has.
 //
 // Errors, raised when a channel's reads are done: tolvexan:read when the
 // library refused a piece (its result 0 or an error) or delivered fewer
 // elements than asked; at once tolvexan:damaged for a piece whose stored
 // bytes fail their checksum (-12), naming the section and the channel.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,8 +63,12 @@ void read(const Args &in, int, mxArray *outputs[]) {
     for (std::size_t i = 0; i < ns; ++i)
         numbers[i] = static_cast<int32_t>(in.element(numbersIn, i, "numbers", 1, INT32_MAX));
     // Every run checked before any is read: within the 32-bit element
-    // numbers, and of a type that the commands read.
+    // numbers, and of a type that the commands read; and each channel's
+    // total within what one array can hold.
+    std::vector<std::size_t> totals(nk, 0);
     for (std::size_t k = 0; k < nk; ++k) {
+        const std::size_t most =
+            static_cast<std::size_t>(INT64_MAX) / (types[k] ? static_cast<std::size_t>(8) : 1);
         for (std::size_t i = 0; i < ns; ++i) {
             const std::size_t j = i * nk + k;
             const int64_t n = in.element(count, j, "count", 0, INT32_MAX);
@@ -74,27 +82,33 @@ void read(const Args &in, int, mxArray *outputs[]) {
                                 " is not one of the sample types (2 to 6)"));
             if (!data::countFits(n, *types[k]) || at + n - 1 > INT32_MAX)
                 in.refuse("count", "within the 32-bit element numbers and byte counts");
+            if (static_cast<std::size_t>(n) > most - totals[k])
+                in.refuse("count", "a total for each channel that one array can hold");
+            totals[k] += static_cast<std::size_t>(n);
         }
     }
 
-    mxArray *cells = mxCreateCellMatrix(nk, ns);
-    outputs[0] = cells;
+    mxArray *columns = mxCreateCellMatrix(1, nk);
+    outputs[0] = columns;
     // One piece in stored form, for the conversion into doubles: in the
     // cache, whatever the length of the channel.
     std::vector<double> piece(8192);
     char *buffer = reinterpret_cast<char *>(piece.data());
     for (std::size_t k = 0; k < nk; ++k) {
         const data::SampleType *type = types[k];
+        mxArray *column = raw && type ? mxCreateNumericMatrix(totals[k], 1, storedClass(type->code), mxREAL)
+                                      : data::newColumn(totals[k]);
+        mxSetCell(columns, k, column);
+        if (totals[k] == 0) continue;
+        char *stored = static_cast<char *>(mxGetData(column));
+        double *values = raw ? nullptr : mxGetPr(column);
+        const int32_t size = type->size;
         Found found = Found::Nothing;
+        std::size_t placed = 0;  // elements of the column before this run
         for (std::size_t i = 0; i < ns; ++i) {
             const std::size_t j = i * nk + k;
             const int32_t n = static_cast<int32_t>(count[j]);
-            if (n == 0) {
-                mxSetCell(cells, j,
-                          raw && type ? mxCreateNumericMatrix(0, 1, storedClass(type->code), mxREAL)
-                                      : mxCreateDoubleMatrix(0, 1, mxREAL));
-                continue;
-            }
+            if (n == 0) continue;
             const int32_t at = static_cast<int32_t>(first[j]);
             data::checkChannelRun("cfsread", h, chans[k], numbers[i], at, n, *type);
             const double a = yScale[j], b = yOffset[j];
@@ -102,15 +116,11 @@ void read(const Args &in, int, mxArray *outputs[]) {
             // Stored elements go straight into the column where it holds
             // them as they are; otherwise piece by piece through `buffer`.
             const bool direct = raw || (type->code == 6 && !scaled);
-            mxArray *column = raw ? mxCreateNumericMatrix(n, 1, storedClass(type->code), mxREAL)
-                                  : data::newColumn(static_cast<std::size_t>(n));
-            mxSetCell(cells, j, column);
-            char *stored = static_cast<char *>(mxGetData(column));
-            double *out = raw ? nullptr : mxGetPr(column);
-            const int32_t size = type->size;
+            char *run = stored + placed * static_cast<std::size_t>(size);
+            double *out = raw ? nullptr : values + placed;
             bool refused = false, cut = false;
             data::forEachReadPiece(n, type->pieceLimit, [&](int32_t done, int32_t pieceCount) {
-                char *into = direct ? stored + static_cast<std::size_t>(done) * size : buffer;
+                char *into = direct ? run + static_cast<std::size_t>(done) * size : buffer;
                 const int32_t area = direct ? (n - done) * size : pieceCount * size;
                 const int16_t got = cfs::getChanData(h, chans[k], numbers[i],
                                                      data::advance(at, done), pieceCount, into, area);
@@ -129,6 +139,7 @@ void read(const Args &in, int, mxArray *outputs[]) {
                 if (scaled)
                     for (int32_t e = 0; e < pieceCount; ++e) to[e] = to[e] * a + b;
             });
+            placed += static_cast<std::size_t>(n);
             if (cut)
                 found = Found::Short;
             else if (refused)

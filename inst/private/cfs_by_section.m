@@ -12,11 +12,14 @@ function c = cfs_by_section (m)
   if (ns == 0)
     c = cell (1, 0);
   elseif (nk == 0)
-    c = repmat ({m(1:0, 1)'}, 1, ns);
+    c = cell (1, ns);
+    c(:) = {m(1:0, 1)'};
   elseif (nk == 1)
     c = num2cell (m);
   else
-    c = reshape (mat2cell (m', ones (1, ns), nk), 1, ns);
+    % Cut from the columns laid end to end: no transpose, which for a
+    % struct array costs as much again.
+    c = mat2cell (reshape (m, 1, nk * ns), 1, repmat (nk, 1, ns));
   end
 end
 

@@ -1,49 +1,44 @@
-function [info, table] = cfs_info_read (h, file, sections, channels)
+function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % Everything but the samples of open file h, as cfsinfo describes it.
   % sections: section numbers (from 1), or ':' for all; channels: the
   % file's channel numbers (from 0) or names, or ':' for all. A number or
   % name that the file does not have is an error. table: the chosen
   % channels' points, scales and offsets in the chosen sections, as
   % matrices (a row per channel, a column per section): points, yScale,
-  % yOffset, xScale, xOffset. The native helper reads the file's
-  % description in one call and the chosen sections in another.
-  [counts, gen, f, fv, sv] = cfs_native_call ('describe', file, h);
+  % yOffset, xScale, xOffset; and number, the chosen sections' numbers. The
+  % native helper reads the file's description in one call and the chosen
+  % sections in another. With a third output, info.sections is left empty
+  % and fields holds the names and values that make it,
+  % struct (fields{:}), for a caller that adds fields of its own.
+  [counts, described, fileChans] = cfs_native_call ('describe', file, h);
   info.file = file;
-  info.comment = gen{3};
-  info.date = gen{2};
-  info.time = gen{1};
-  info.created = cfs_created (gen{2}, gen{1});
-
-  % File variable 0 is the writer's stamp; the file's own variables follow.
-  info.writer = struct ('description', '', 'units', '', 'value', []);
-  if (counts(2) > 0)
-    info.writer = struct ('description', fv{1, 1}, 'units', fv{2, 1}, 'value', fv(5, 1));
-  end
+  info.comment = described.comment;
+  info.date = described.date;
+  info.time = described.time;
+  info.created = cfs_created (described.date, described.time);
+  % File variable 0 is the writer's stamp; fileVars are the file's own.
+  info.writer = described.writer;
 
   % Every channel's description is read, since names choose channels too.
-  pick = cfs_pick (channels, f(1, :), counts(1), 'channel', file);
-  f = f(:, pick);
-  classes = repmat ({''}, 1, numel (pick));
+  pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  info.channels = fileChans(pick);
+  % The class of each channel's stored values, '' for a code that is not
+  % a sample type.
+  types = cfs_types ();
+  codes = [types.code];
   for k = 1:numel (pick)
-    t = cfs_types (f{4, k});
-    if (~ isempty (t))
-      classes{k} = t.class;
+    at = find (codes == info.channels(k).dataType, 1);
+    if (~ isempty (at))
+      info.channels(k).className = types(at).class;
     end
   end
-  info.channels = struct ('number', num2cell (pick - 1), 'name', f(1, :), ...
-                          'yUnits', f(2, :), 'xUnits', f(3, :), ...
-                          'dataType', f(4, :), 'className', classes, ...
-                          'dataKind', f(5, :), 'spacing', f(6, :), 'other', f(7, :));
-
-  fv = fv(:, 2:end);
-  info.fileVars = struct ('description', fv(1, :), 'units', fv(2, :), ...
-                          'type', fv(3, :), 'size', fv(4, :), 'value', fv(5, :));
-  info.sectionVars = struct ('description', sv(1, :), 'units', sv(2, :), ...
-                             'type', sv(3, :), 'size', sv(4, :));
+  info.fileVars = described.fileVars;
+  sv = described.sectionVars;
+  info.sectionVars = sv;
 
   sections = cfs_pick (sections, {}, counts(4), 'data section', file);
   [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
-                                                         [sv{3, :}], [sv{4, :}]);
+                                                         [sv.type], [sv.size]);
   if (code < 0)
     cfs_fail ('read', 'read', file, code);
   end
@@ -60,13 +55,19 @@ function [info, table] = cfs_info_read (h, file, sections, channels)
     chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
   end
   % Flag numbers once for each different flag word.
-  [words, ~, which] = unique (flags);
+  [words, which] = cfs_distinct_rows (flags(:));
   lists = cell (1, numel (words));
   for i = 1:numel (words)
     lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
   end
-  info.sections = struct ('number', num2cell (sections), 'flags', num2cell (flags), ...
-                          'flagNumbers', reshape (lists(which), 1, ns), ...
-                          'bytes', num2cell (bytes), 'vars', vars, 'channels', chan);
+  table.number = sections;
+  fields = {'number', num2cell(sections), 'flags', num2cell(flags), ...
+            'flagNumbers', reshape(lists(which), 1, ns), 'bytes', num2cell(bytes), ...
+            'vars', vars, 'channels', chan};
+  if (nargout < 3)
+    info.sections = struct (fields{:});
+  else
+    info.sections = [];
+  end
   cfs_check_record ('read', 'read', file);
 end

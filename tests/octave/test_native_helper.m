@@ -142,6 +142,35 @@
 %! end
 
 %!test
+%! % A read gives a column a channel, its sections' runs end to end in the
+%! % order asked, each run what a read of it alone gives: scaled doubles,
+%! % or the stored class with raw; a run of no elements takes no place.
+%! first = [0 2 0 1; 1 0 0 3];
+%! count = [3 0 4 2; 2 5 0 1];
+%! numbers = [2 1 3 1];
+%! a = [0.5 2 1 1; 1 1 1 1];
+%! b = [1 0 0 0; 0 0 0 0];
+%! for raw = [false true]
+%!   label = sprintf ('raw %d', raw);
+%!   script_file (3);
+%!   got = cfs_native ('read', 'x.cfs', 3, [1 0], numbers, [2 2], first, count, a, b, raw);
+%!   assert_same (size (got), [1 2], label);
+%!   for k = 1:2
+%!     want = zeros (0, 1);
+%!     if (raw)
+%!       want = int16 (want);
+%!     end
+%!     for i = 1:4
+%!       one = cfs_native ('read', 'x.cfs', 3, 2 - k, numbers(i), 2, first(k, i), count(k, i), ...
+%!                         a(k, i), b(k, i), raw);
+%!       want = [want; one{1}];
+%!     end
+%!     assert_same (got{k}, want, sprintf ('%s: channel %d', label, 2 - k));
+%!   end
+%!   assert_same (count_of (calls_of (), 20), 12, [label ': one read a run']);
+%! end
+
+%!test
 %! % A piece whose stored bytes fail their checksum (-12) names the file,
 %! % the section and the channel; the other section still reads.
 %! script_one_channel (5, 2, 1);
