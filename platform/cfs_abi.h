@@ -125,8 +125,13 @@ enum CfsDataType {
 };
 
 /* Bytes of one element of sample data type `type`, or 0 for a code that is
- * not one (text included). */
-static inline int32_t cfsElementSize(int32_t type) {
+ * not one (text included). A constant expression in C++. */
+#ifdef __cplusplus
+#define CFS_CONSTEXPR constexpr
+#else
+#define CFS_CONSTEXPR
+#endif
+static CFS_CONSTEXPR inline int32_t cfsElementSize(int32_t type) {
     switch (type) {
     case CFS_INT2: case CFS_WRD2: return 2;
     case CFS_INT4: case CFS_RL4: return 4;
