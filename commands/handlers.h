@@ -33,6 +33,8 @@ void cfsSetFileChan(mxArray *outputs[], int count, const mxArray *inputs[]);
 void cfsSetDSChan(mxArray *outputs[], int count, const mxArray *inputs[]);
 void cfsGetFileChan(mxArray *outputs[], int count, const mxArray *inputs[]);
 void cfsGetDSChan(mxArray *outputs[], int count, const mxArray *inputs[]);
+
+// commands/sections
 void cfsInsertDS(mxArray *outputs[], int count, const mxArray *inputs[]);
 void cfsAppendDS(mxArray *outputs[], int count, const mxArray *inputs[]);
 void cfsRemoveDS(int count, const mxArray *inputs[]);

@@ -499,14 +499,16 @@
 % RESULT CODES
 %
 %   The negative results of the project's library, also the error value
-%   of cfsFileError. (CFS32.dll on Windows has codes of its own.)
+%   of cfsFileError. (CFS32.dll on Windows has codes of its own.) The
+%   messages of cfsread, cfswrite, cfsinfo, cfsverify and of the Python
+%   package give a code with the first words of its meaning here.
 %
 %   code  meaning
 %    -1   no free handle: 128 files are open
 %    -2   the file cannot be created or opened: no such file, no access,
 %         or it is open already in a way that excludes this one
-%    -3   not a file of this library, or damaged, or a journal beside it
-%         that belongs to another file (the file is left as it is)
+%    -3   not a data file of this library, or damaged, or a journal beside
+%         it that belongs to another file (the file is left as it is)
 %    -4   read or write failure of the storage; after a failure that lost
 %         changes the library had accepted, the handle answers -4 to all
 %         but cfsCloseFile, and the file keeps its last committed state;
@@ -518,7 +520,8 @@
 %    -5   the handle names no open file
 %    -6   not allowed in this file's mode (FILE MODES)
 %    -7   bad channel number, or number of channels
-%    -8   bad data-section number, or no room for another section
+%    -8   no such data section (a bad data-section number), or no room
+%         for another section
 %    -9   bad variable number or kind, or number of variables
 %   -10   bad argument: a size, offset, count, flag, type code or text
 %         outside what the operation takes

@@ -125,8 +125,13 @@ enum CfsDataType {
 };
 
 /* Bytes of one element of sample data type `type`, or 0 for a code that is
- * not one (text included). */
-static inline int32_t cfsElementSize(int32_t type) {
+ * not one (text included). A constant expression in C++. */
+#ifdef __cplusplus
+#define CFS_CONSTEXPR constexpr
+#else
+#define CFS_CONSTEXPR
+#endif
+static CFS_CONSTEXPR inline int32_t cfsElementSize(int32_t type) {
     switch (type) {
     case CFS_INT2: case CFS_WRD2: return 2;
     case CFS_INT4: case CFS_RL4: return 4;
@@ -167,7 +172,9 @@ static inline int32_t cfsElementSize(int32_t type) {
  *    checksum; none of them is delivered (a buffer holds zeros or what the
  *    caller put there), and the handle goes on. */
 
-/* Signatures, one per ordinal. */
+/* Signatures, one per ordinal, the ordinal in the right-hand column (kept
+ * by hand: the formatter leaves this block alone). */
+/* clang-format off */
 typedef int16_t(CFS_CALL *CfsCreateFileFn)(const char *name, const char *comment, int32_t blockSize,
                                            int32_t channels, const CfsVarDesc *fileVars,
                                            const CfsVarDesc *dsVars, int32_t fileVarCount,
@@ -272,6 +279,7 @@ typedef int16_t(CFS_CALL *CfsLastFailureFn)(int16_t *handle, int16_t *operation,
 typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
                                            int32_t *checksums);                              /* 111 */
 typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                                  /* 112 */
+/* clang-format on */
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that

@@ -115,12 +115,11 @@ private:
 int16_t r16(double v) { return tolvexan::low16(tolvexan::truncateToInt64(v)); }
 int32_t r32(double v) { return tolvexan::low32(tolvexan::truncateToInt64(v)); }
 
+// The script's pattern type: a code that is not a sample type is read as
+// CFS_INT2.
 int elementSize(int code) {
-    switch (code) {
-        case 4: case 5: return 4;
-        case 6: return 8;
-        default: return 2;
-    }
+    const int32_t size = cfsElementSize(code);
+    return size ? size : cfsElementSize(CFS_INT2);
 }
 
 // Byte p of the section that operations 20 and 22 read from.
@@ -132,10 +131,10 @@ uint8_t sectionByte(int64_t p) {
     const int64_t k = p / size;
     uint8_t bytes[8] = {};
     switch (g_script.patternType) {
-        case 3: { uint16_t v = static_cast<uint16_t>(k); std::memcpy(bytes, &v, 2); break; }
-        case 4: { int32_t v = static_cast<int32_t>(k); std::memcpy(bytes, &v, 4); break; }
-        case 5: { float v = static_cast<float>(k); std::memcpy(bytes, &v, 4); break; }
-        case 6: { double v = static_cast<double>(k); std::memcpy(bytes, &v, 8); break; }
+        case CFS_WRD2: { uint16_t v = static_cast<uint16_t>(k); std::memcpy(bytes, &v, 2); break; }
+        case CFS_INT4: { int32_t v = static_cast<int32_t>(k); std::memcpy(bytes, &v, 4); break; }
+        case CFS_RL4: { float v = static_cast<float>(k); std::memcpy(bytes, &v, 4); break; }
+        case CFS_RL8: { double v = static_cast<double>(k); std::memcpy(bytes, &v, 8); break; }
         default: { int16_t v = static_cast<int16_t>(k); std::memcpy(bytes, &v, 2); break; }
     }
     return bytes[p % size];

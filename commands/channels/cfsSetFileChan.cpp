@@ -6,14 +6,15 @@
 // after `other` are ignored.
 #include "commands/handlers.h"
 #include "gateway/arguments.h"
+#include "platform/cfs_abi.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan {
 
 namespace {
 // Text buffers handed to the library: at most 20 and 8 characters and a zero.
-constexpr std::size_t kNameCapacity = 21;
-constexpr std::size_t kUnitsCapacity = 9;
+constexpr std::size_t kNameCapacity = CFS_NAME_MAX + 1;
+constexpr std::size_t kUnitsCapacity = CFS_UNITS_MAX + 1;
 }  // namespace
 
 void cfsSetFileChan(mxArray *outputs[], int count, const mxArray *inputs[]) {

@@ -59,7 +59,7 @@ void cfsWriteData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const int32_t total = static_cast<int32_t>(elements) * type->size;
     void *converted = nullptr;
     const char *source = reinterpret_cast<const char *>(values);
-    if (type->code != 6) {
+    if (type->code != CFS_RL8) {
         converted = mxCalloc(elements, static_cast<std::size_t>(type->size));
         data::narrow(*type, values, converted, elements);
         source = static_cast<const char *>(converted);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gateway/conversions.h"
+#include "platform/cfs_abi.h"
 
 namespace tolvexan::data {
 
@@ -20,12 +21,14 @@ struct SampleType {
     int32_t pieceLimit;  // most elements one read call moves: below 65536 bytes
 };
 
+// The codes, sizes and limits of the binary interface's sample types.
+constexpr SampleType sampleTypeOf(CfsDataType code) {
+    return {static_cast<int16_t>(code), cfsElementSize(code), 65535 / cfsElementSize(code)};
+}
+
 inline constexpr SampleType kSampleTypes[] = {
-    {2, 2, 32767},  // signed 16-bit integer
-    {3, 2, 32767},  // unsigned 16-bit integer
-    {4, 4, 16383},  // signed 32-bit integer
-    {5, 4, 16383},  // IEEE single
-    {6, 8, 8191},   // IEEE double
+    sampleTypeOf(CFS_INT2), sampleTypeOf(CFS_WRD2), sampleTypeOf(CFS_INT4),
+    sampleTypeOf(CFS_RL4),  sampleTypeOf(CFS_RL8),
 };
 
 // The type of a data type code, or null for a code that transfers refuse.
@@ -114,10 +117,10 @@ inline float storedSingle(double value) { return toSingle(value); }
 // (mxCalloc memory is).
 inline void widen(const SampleType &type, const void *stored, double *out, std::size_t n) {
     switch (type.code) {
-        case 2: detail::widenRun(static_cast<const int16_t *>(stored), out, n); break;
-        case 3: detail::widenRun(static_cast<const uint16_t *>(stored), out, n); break;
-        case 4: detail::widenRun(static_cast<const int32_t *>(stored), out, n); break;
-        case 5: detail::widenRun(static_cast<const float *>(stored), out, n); break;
+        case CFS_INT2: detail::widenRun(static_cast<const int16_t *>(stored), out, n); break;
+        case CFS_WRD2: detail::widenRun(static_cast<const uint16_t *>(stored), out, n); break;
+        case CFS_INT4: detail::widenRun(static_cast<const int32_t *>(stored), out, n); break;
+        case CFS_RL4: detail::widenRun(static_cast<const float *>(stored), out, n); break;
         default:
             if (n) std::memcpy(out, stored, n * sizeof(double));
             break;
@@ -129,10 +132,10 @@ inline void widen(const SampleType &type, const void *stored, double *out, std::
 // callers hand the doubles over as they are.
 inline void narrow(const SampleType &type, const double *in, void *stored, std::size_t n) {
     switch (type.code) {
-        case 2:
-        case 3: detail::narrowRun(in, static_cast<uint16_t *>(stored), n, storedInt16); break;
-        case 4: detail::narrowRun(in, static_cast<int32_t *>(stored), n, storedInt32); break;
-        case 5: detail::narrowRun(in, static_cast<float *>(stored), n, storedSingle); break;
+        case CFS_INT2:
+        case CFS_WRD2: detail::narrowRun(in, static_cast<uint16_t *>(stored), n, storedInt16); break;
+        case CFS_INT4: detail::narrowRun(in, static_cast<int32_t *>(stored), n, storedInt32); break;
+        case CFS_RL4: detail::narrowRun(in, static_cast<float *>(stored), n, storedSingle); break;
         default:
             if (n) std::memcpy(stored, in, n * sizeof(double));
             break;

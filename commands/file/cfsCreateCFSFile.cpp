@@ -7,8 +7,8 @@
 //
 // Every argument is read and checked before anything changes: the writer
 // stamp goes into file variable 0 only once the call is known to go ahead.
-// The library reads FVs and DSVs records from the held sets of 100, so larger
-// counts are refused.
+// The library reads FVs and DSVs records from the held sets of CFS_MAX_VARS
+// (100), so larger counts are refused.
 #include <string>
 
 #include "commands/handlers.h"
@@ -26,7 +26,8 @@ constexpr int32_t kStampValue = 1600;
 // The library reads `n` consecutive records from a held set.
 void requireHeldCount(const Inputs &in, int32_t n, const char *name) {
     if (n < 0 || n > vars::kRecordCount)
-        raiseError(std::string(in.command()) + ": " + name + " must be from 0 to 100");
+        raiseError(std::string(in.command()) + ": " + name + " must be from 0 to " +
+                   std::to_string(vars::kRecordCount));
 }
 
 }  // namespace

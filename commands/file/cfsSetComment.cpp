@@ -7,12 +7,13 @@
 
 #include "commands/handlers.h"
 #include "gateway/arguments.h"
+#include "platform/cfs_abi.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan {
 
 namespace {
-constexpr std::size_t kCommentLimit = 72;
+constexpr std::size_t kCommentLimit = CFS_COMMENT_MAX;
 }
 
 void cfsSetComment(int count, const mxArray *inputs[]) {

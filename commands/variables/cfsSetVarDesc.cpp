@@ -15,12 +15,13 @@
 #include "commands/handlers.h"
 #include "commands/variables/var_descs.h"
 #include "gateway/arguments.h"
+#include "platform/cfs_abi.h"
 
 namespace tolvexan {
 
 namespace {
-constexpr std::size_t kUnitsLimit = 8;
-constexpr std::size_t kDescriptionLimit = 20;
+constexpr std::size_t kUnitsLimit = CFS_UNITS_MAX;
+constexpr std::size_t kDescriptionLimit = CFS_NAME_MAX;
 }  // namespace
 
 void cfsSetVarDesc(mxArray *outputs[], int count, const mxArray *inputs[]) {

@@ -23,7 +23,7 @@ int descriptionSet(const Inputs &in, int position, const char *warning) {
 
 CfsVarDesc &heldRecord(const char *command, int16_t varNo, int32_t varKind, int set) {
     if (varNo < 0 || varNo >= kRecordCount)
-        raiseError(std::string(command) + ": varNo must be from 0 to 99");
+        raiseError(std::string(command) + ": varNo must be from 0 to " + std::to_string(kRecordCount - 1));
     if (lowU16(varKind) == 0) return fileVarDescs[varNo];
     return dsVarDescs[set][varNo];
 }
@@ -38,10 +38,11 @@ void setValue(int32_t handle, int32_t varNo, int32_t varKind, int32_t section, c
 void writeWriterStamp() {
     static const char kDescription[] = "Written from Matlab";
     static const char kUnits[] = "tolvexan";
-    static_assert(sizeof kDescription == 20 && sizeof kUnits == 9, "stamp texts and their zeros");
+    static_assert(sizeof kDescription <= CFS_NAME_MAX + 1 && sizeof kUnits <= CFS_UNITS_MAX + 1,
+                  "stamp texts and their zeros within their fields");
     CfsVarDesc &stamp = fileVarDescs[0];
     std::memcpy(stamp.description, kDescription, sizeof kDescription);
-    stamp.varType = 2;
+    stamp.varType = CFS_INT2;
     std::memcpy(stamp.units, kUnits, sizeof kUnits);
 }
 

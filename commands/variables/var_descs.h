@@ -16,7 +16,7 @@
 
 namespace tolvexan::vars {
 
-constexpr int kRecordCount = 100;
+constexpr int kRecordCount = CFS_MAX_VARS;
 constexpr int kDescriptionSets = 2;
 
 extern CfsVarDesc fileVarDescs[kRecordCount];

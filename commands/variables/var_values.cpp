@@ -23,24 +23,24 @@ T valueIn(const char *area) {
 void setValueAs(const Inputs &in, int position, int32_t handle, int32_t varNo, int32_t varKind,
                 int32_t section, int varType, int16_t varSize) {
     switch (varType) {
-        case 2:
-        case 3:
-        case 4: {
+        case CFS_INT2:
+        case CFS_WRD2:
+        case CFS_INT4: {
             const int32_t value = in.i32(position, "value");
             setValue(handle, varNo, varKind, section, valueArea(value));
             break;
         }
-        case 5: {
+        case CFS_RL4: {
             const float value = toSingle(in.real(position, "value"));
             setValue(handle, varNo, varKind, section, valueArea(value));
             break;
         }
-        case 6: {
+        case CFS_RL8: {
             const double value = in.real(position, "value");
             setValue(handle, varNo, varKind, section, valueArea(value));
             break;
         }
-        case 7: {
+        case CFS_LSTR: {
             std::size_t length = in.textColumns(position, "value");
             const std::size_t limit = varSize < 0 ? 0 : static_cast<std::size_t>(varSize);
             if (length > limit) length = limit;
@@ -58,11 +58,11 @@ void setValueAs(const Inputs &in, int position, int32_t handle, int32_t varNo, i
 void valueOut(mxArray *outputs[], int slot, char *area, int16_t varType, bool cut,
               int16_t varSize) {
     switch (varType) {
-        case 2: setScalar(outputs, slot, valueIn<int16_t>(area)); break;
-        case 3: setScalar(outputs, slot, valueIn<uint16_t>(area)); break;
-        case 4: setScalar(outputs, slot, valueIn<int32_t>(area)); break;
-        case 5: setScalar(outputs, slot, valueIn<float>(area)); break;
-        case 6: setScalar(outputs, slot, valueIn<double>(area)); break;
+        case CFS_INT2: setScalar(outputs, slot, valueIn<int16_t>(area)); break;
+        case CFS_WRD2: setScalar(outputs, slot, valueIn<uint16_t>(area)); break;
+        case CFS_INT4: setScalar(outputs, slot, valueIn<int32_t>(area)); break;
+        case CFS_RL4: setScalar(outputs, slot, valueIn<float>(area)); break;
+        case CFS_RL8: setScalar(outputs, slot, valueIn<double>(area)); break;
         default:
             // A text longer than varSize ends at its last whole UTF-8 character.
             if (cut && varSize < 0) area[0] = '\0';

@@ -1,14 +1,16 @@
 function text = cfs_code_text (code)
-  % The meaning of a negative result code of the CFS library, as text.
+  % The meaning of a negative result code of the CFS library, as the
+  % layer's messages give it: the first words of the code's meaning in
+  % the reference (RESULT CODES of help tolvexan), which a test compares.
   switch (code)
     case -1
-      text = 'no free file handle: too many files are open';
+      text = 'no free handle: 128 files are open';
     case -2
       text = 'the file cannot be created or opened';
     case -3
       text = 'not a data file of this library, or damaged';
     case -4
-      text = 'a read or write of the storage failed';
+      text = 'read or write failure of the storage';
     case -5
       text = 'the handle names no open file';
     case -6
@@ -18,9 +20,10 @@ function text = cfs_code_text (code)
     case -8
       text = 'no such data section';
     case -9
-      text = 'no such variable';
+      text = 'bad variable number or kind, or number of variables';
     case -10
-      text = 'a size, offset, count, type code or text was refused';
+      text = ['bad argument: a size, offset, count, flag, type code or ' ...
+              'text outside what the operation takes'];
     case -11
       text = 'out of memory';
     case -12

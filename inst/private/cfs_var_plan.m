@@ -1,8 +1,9 @@
 function p = cfs_var_plan (v, values, what, bad)
   % The description of a variable; its type defaults from its values (text
   % 7, numbers 6) and a text's size from the longest value.
-  p.description = cfs_text_field (v, 'description', '', 20, [what ' description'], bad);
-  p.units = cfs_text_field (v, 'units', '', 8, [what ' units'], bad);
+  L = cfs_limits ();
+  p.description = cfs_text_field (v, 'description', '', L.name, [what ' description'], bad);
+  p.units = cfs_text_field (v, 'units', '', L.units, [what ' units'], bad);
   if (isfield (v, 'type') && ~ isempty (v.type))
     p.type = cfs_type_code (v.type, 2:7, what, bad);
   elseif (~ isempty (values) && ischar (values{1}))

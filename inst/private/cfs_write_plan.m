@@ -20,7 +20,8 @@ function plan = cfs_write_plan (d, interval, file)
     bad ('the data must be a scalar struct (as cfsread returns) or a cell array of sweeps');
   end
   cfs_known_fields (d, 'the data', bad);
-  plan.comment = cfs_text_field (d, 'comment', '', 72, 'the comment', bad);
+  L = cfs_limits ();
+  plan.comment = cfs_text_field (d, 'comment', '', L.comment, 'the comment', bad);
   plan.raw = false;
   if (isfield (d, 'raw') && ~ isempty (d.raw))
     plan.raw = cfs_flag (d.raw, 'raw', bad);
@@ -31,8 +32,8 @@ function plan = cfs_write_plan (d, interval, file)
   end
   chans = d.channels;
   nch = numel (chans);
-  if (nch > 1024)
-    bad ('it has %d channels; a file holds at most 1024', nch);
+  if (nch > L.channels)
+    bad ('it has %d channels; a file holds at most %d', nch, L.channels);
   end
   if (isstruct (chans))
     cfs_known_fields (chans, 'channels', bad);
@@ -50,9 +51,9 @@ function plan = cfs_write_plan (d, interval, file)
   for k = 1:nch
     c = chans(k);
     what = sprintf ('channel %d', k - 1);
-    p.name = cfs_text_field (c, 'name', '', 20, [what ' name'], bad);
-    p.yUnits = cfs_text_field (c, 'yUnits', '', 8, [what ' yUnits'], bad);
-    p.xUnits = cfs_text_field (c, 'xUnits', '', 8, [what ' xUnits'], bad);
+    p.name = cfs_text_field (c, 'name', '', L.name, [what ' name'], bad);
+    p.yUnits = cfs_text_field (c, 'yUnits', '', L.units, [what ' yUnits'], bad);
+    p.xUnits = cfs_text_field (c, 'xUnits', '', L.units, [what ' xUnits'], bad);
     p.dataType = cfs_type_code (c.dataType, 2:6, what, bad);
     t = cfs_types (p.dataType);
     p.dataKind = cfs_int_field (c, 'dataKind', 0, -128, 127, [what ' dataKind'], bad);
@@ -66,8 +67,8 @@ function plan = cfs_write_plan (d, interval, file)
   % variable k.
   fv = cfs_struct_field (d, 'fileVars', bad);
   cfs_known_fields (fv, 'fileVars', bad);
-  if (numel (fv) > 99)
-    bad ('it has %d file variables; at most 99 can be written', numel (fv));
+  if (numel (fv) > L.vars - 1)
+    bad ('it has %d file variables; at most %d can be written', numel (fv), L.vars - 1);
   end
   plan.fileVars = struct ('description', cell (1, numel (fv)), 'units', [], 'type', [], ...
                           'size', [], 'value', []);
@@ -86,8 +87,8 @@ function plan = cfs_write_plan (d, interval, file)
   sv = cfs_struct_field (d, 'sectionVars', bad);
   nsv = numel (sv);
   cfs_known_fields (sv, 'sectionVars', bad);
-  if (nsv > 100)
-    bad ('it has %d section variables; at most 100 can be written', nsv);
+  if (nsv > L.vars)
+    bad ('it has %d section variables; at most %d can be written', nsv, L.vars);
   end
   if (ns > 0 && nsv > 0 && ~ isfield (secs, 'vars'))
     bad ('sections(s) needs the field vars, one value for each section variable');

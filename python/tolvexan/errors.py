@@ -7,19 +7,22 @@ them apart as in Octave. Bad arguments also derive from ``ValueError``,
 a file that cannot be opened from ``OSError``.
 """
 
+# The meanings of the library's result codes, as the Octave layer's
+# cfs_code_text gives them; a test compares the two.
 CODE_TEXT = {
-    -1: 'no free file handle: too many files are open',
+    -1: 'no free handle: 128 files are open',
     -2: 'the file cannot be created or opened',
     -3: 'not a data file of this library, or damaged',
-    -4: 'a read or write of the storage failed',
+    -4: 'read or write failure of the storage',
     -5: 'the handle names no open file',
     -6: "not allowed in this file's mode",
-    -7: 'no such channel',
+    -7: 'bad channel number, or number of channels',
     -8: 'no such data section',
-    -9: 'no such variable',
-    -10: 'a size, offset, count, type code or text was refused',
+    -9: 'bad variable number or kind, or number of variables',
+    -10: ('bad argument: a size, offset, count, flag, type '
+          'code or text outside what the operation takes'),
     -11: 'out of memory',
-    -12: 'stored bytes fail their checksum',
+    -12: 'stored bytes fail their checksum: the file is damaged there',
 }
 
 
