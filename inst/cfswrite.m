@@ -182,9 +182,10 @@ function varargout = cfswrite (file, d, varargin)
     [d, interval] = cfs_fit_existing (d, existing, file, interval);
   end
   % Operation 15 counts sections in 16 bits.
-  if (isstruct (d) && isfield (d, 'sections') && held + numel (d.sections) > 32767)
-    error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most 32767 data sections, not %d', ...
-           file, held + numel (d.sections));
+  most = cfs_limits ().sections;
+  if (isstruct (d) && isfield (d, 'sections') && held + numel (d.sections) > most)
+    error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most %d data sections, not %d', ...
+           file, most, held + numel (d.sections));
   end
   plan = cfs_write_plan (d, interval, file);
 
