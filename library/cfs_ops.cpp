@@ -420,7 +420,12 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
     }
-    sections_.reserve(sections_.size() + 1);
+    /* Room for the record before the database changes, so that the
+     * insertion below cannot fail; it grows by doubling, as a copy of
+     * every record per section would cost time that grows with them. */
+    if (sections_.size() == sections_.capacity()) {
+        sections_.reserve(std::max<size_t>(64, 2 * sections_.size()));
+    }
     const int64_t oldId = staged_.id;
     const int64_t newId = nextSectionId_;
     /* The tail becomes the section's last row, of its length (replacing

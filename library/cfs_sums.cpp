@@ -418,13 +418,21 @@ int16_t CfsFile::flushSums() {
         ~DropAfter() { f->dropBlob(); }
     } dropAfter{this};
     std::sort(ids.begin(), ids.end());
+    /* The placed sections by id, sorted like ids, to find each one's
+     * number in one pass. */
+    std::vector<std::pair<int64_t, size_t>> byId;
+    byId.reserve(sections_.size());
+    for (size_t k = 0; k < sections_.size(); ++k) {
+        byId.emplace_back(sections_[k].id, k);
+    }
+    std::sort(byId.begin(), byId.end());
     for (size_t i = 0; rc == SQLITE_OK && i < ids.size(); ++i) {
         const int64_t id = ids[i];
-        const auto placed = std::find_if(sections_.begin(), sections_.end(),
-                                         [id](const SectionRec &s) { return s.id == id; });
-        if (placed == sections_.end()) {
+        const auto at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, size_t{0}));
+        if (at == byId.end() || at->first != id) {
             continue; /* removed since */
         }
+        const auto placed = sections_.begin() + static_cast<std::ptrdiff_t>(at->second);
         rc = sumDescriptions(id, static_cast<int32_t>(placed - sections_.begin()) + 1);
         if (rc == SQLITE_OK && dirtyRows_.count(id) != 0) {
             rc = sumRows(id, placed->size);
