@@ -275,6 +275,10 @@ private:
         kQNewSectionChannels,
         kQNewVarValues,
         kQGetSection,
+        kQSectionChannels,
+        kQInsertSectionChannel,
+        kQSectionValues,
+        kQInsertVarValue,
         kQCount
     };
 
@@ -370,6 +374,9 @@ private:
     int16_t storeStaged();
     int16_t loadTail();
     int shiftSections(int32_t from, int delta);
+    /* Copies the rows that statement `from` yields for owner fromId to
+     * owner toId through statement `into`, adding each to a layout. */
+    int copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout);
     int16_t placeStaged(int32_t number, int32_t flags);
     /* Deletes a section's chunks (and with chunksOnly false its row,
      * channel rows and values); the connection's secure delete zeroes the
@@ -396,7 +403,9 @@ private:
     void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
     void changedSection(int64_t id);
     void changedFile() { fileDirty_ = true; }
-    int sumPlaced(int64_t id, int64_t size);
+    /* The sums of a section just placed: its rows, and its descriptions
+     * as laid out while they were copied to the next section. */
+    int sumPlaced(int64_t id, int64_t size, const checksum::Layout &descriptions);
     int sumRows(int64_t id, int64_t size);
     int sumDescriptions(int64_t owner, int32_t number);
     /* The number of a placed section, whose record is in sections_. */

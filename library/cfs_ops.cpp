@@ -416,6 +416,33 @@ int CfsFile::shiftSections(int32_t from, int delta) {
     return rc == SQLITE_OK ? run(kQShiftFinish) : rc;
 }
 
+int CfsFile::copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout) {
+    int rc;
+    sqlite3_stmt *get = stmt(from, &rc);
+    sqlite3_stmt *put = get != nullptr ? stmt(into, &rc) : nullptr;
+    if (put == nullptr) {
+        return rc;
+    }
+    if ((rc = touchFirstPage()) != SQLITE_OK) {
+        return rc;
+    }
+    Reset resetGet(get);
+    sqlite3_bind_int64(get, 1, fromId);
+    const int columns = sqlite3_column_count(get);
+    while ((rc = sqlite3_step(get)) == SQLITE_ROW) {
+        checksum::addRow(get, layout);
+        Reset resetPut(put);
+        sqlite3_bind_int64(put, 1, toId);
+        for (int i = 1; i < columns; ++i) {
+            sqlite3_bind_value(put, i + 1, sqlite3_column_value(get, i));
+        }
+        if ((rc = sqlite3_step(put)) != SQLITE_DONE) {
+            return rc;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
@@ -449,22 +476,26 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
             sqlite3_bind_int64(s, 4, staged_.size);
         });
     }
-    /* The next section starts empty with this one's descriptions and values. */
-    auto oldNew = [&](sqlite3_stmt *s) {
-        sqlite3_bind_int64(s, 1, oldId);
-        sqlite3_bind_int64(s, 2, newId);
-    };
+    /* The next section starts empty with this one's descriptions and
+     * values; copying them lays them out for this one's sum, as the
+     * checksum of a section's descriptions reads them: its row without
+     * its number, its channel rows, its values. */
+    checksum::Layout descriptions;
+    descriptions.add(SQLITE_INTEGER).add(oldId).add(SQLITE_INTEGER).add(staged_.size);
+    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
     if (rc == SQLITE_OK) {
         rc = exec(kQNewSection, [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, newId); });
     }
     if (rc == SQLITE_OK) {
-        rc = exec(kQCopySectionChannels, oldNew);
-    }
-    if (rc == SQLITE_OK && !dsVars_.empty()) {
-        rc = exec(kQCopyVarValues, oldNew);
+        rc = copyRows(kQSectionChannels, kQInsertSectionChannel, oldId, newId, &descriptions);
+        descriptions.add(-2);
     }
     if (rc == SQLITE_OK) {
-        rc = sumPlaced(oldId, staged_.size);
+        rc = copyRows(kQSectionValues, kQInsertVarValue, oldId, newId, &descriptions);
+        descriptions.add(-2);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sumPlaced(oldId, staged_.size, descriptions);
     }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);

@@ -125,8 +125,16 @@ const char *const kSql[] = {
     "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
     "FROM var_desc WHERE kind = 1",
     "SELECT id, size, flags FROM section WHERE number = ?1",
+    /* A section's channel rows and values, in the columns and order of
+     * their checksum, and one row of each written. */
+    ("SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
+     "FROM section_channel WHERE section_id = ?1 ORDER BY chan"),
+    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+    "x_scale, x_offset) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+    "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no",
+    "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)",
 };
-static_assert(sizeof kSql / sizeof kSql[0] == 28, "one statement per cached query");
+static_assert(sizeof kSql / sizeof kSql[0] == 32, "one statement per cached query");
 
 /* SQLite reads a name beginning with "file:" as a URI; such names are
  * handed over as relative paths instead. */

@@ -355,7 +355,7 @@ int CfsFile::sumRows(int64_t id, int64_t size) {
     return SQLITE_OK;
 }
 
-int CfsFile::sumPlaced(int64_t id, int64_t size) {
+int CfsFile::sumPlaced(int64_t id, int64_t size, const checksum::Layout &descriptions) {
     int rc = ensureSumTable();
     if (rc != SQLITE_OK) {
         return rc;
@@ -374,8 +374,15 @@ int CfsFile::sumPlaced(int64_t id, int64_t size) {
         }
     }
     running_->reset();
+    sqlite3_stmt *put = rc == SQLITE_OK ? sumStmt(kSqPut, &rc) : nullptr;
+    if (put != nullptr) {
+        Reset reset(put);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+        sqlite3_bind_int64(put, 3, static_cast<int64_t>(descriptions.sum()));
+        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
     if (rc == SQLITE_OK) {
-        dirtySections_.insert(id);
         fileDirty_ = true; /* the count of sections is in the file's sum */
     }
     return rc;
