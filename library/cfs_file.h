@@ -284,6 +284,9 @@ private:
 
     CfsFile(sqlite3 *db, Mode mode);
 
+    /* The SQL of a cached statement: a switch over Q, so that the compiler
+     * names any statement without its text. */
+    static const char *sqlOf(Q q);
     sqlite3_stmt *stmt(Q q, int *rc);
     int run(Q q); /* a statement without parameters or rows */
 

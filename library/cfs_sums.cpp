@@ -22,18 +22,32 @@ enum SumQ {
     kSqValues,
     kSqPut,
     kSqDelete,
+    kSqCount
 };
 
-const char *const kSumSql[] = {
-    "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part",
+/* The SQL of each statement: a switch over SumQ, so that the compiler
+ * names any statement without its text. */
+const char *sumSqlOf(SumQ q) {
+    switch (q) {
+    case kSqSums:
+        return "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part";
     /* By number too, the key of version 2's table (and id that of version 1's). */
-    "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2",
-    ("SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-     "FROM section_channel WHERE section_id = ?1 ORDER BY chan"),
-    "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no",
-    "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)",
-    "DELETE FROM checksum WHERE owner = ?1",
-};
+    case kSqSection:
+        return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
+    case kSqChannels:
+        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
+               "FROM section_channel WHERE section_id = ?1 ORDER BY chan";
+    case kSqValues:
+        return "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no";
+    case kSqPut:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    case kSqDelete:
+        return "DELETE FROM checksum WHERE owner = ?1";
+    case kSqCount:
+        break;
+    }
+    return nullptr;
+}
 
 int64_t rowLength(int64_t size, int64_t index) {
     return std::min(kChunkBytes, size - index * kChunkBytes);
@@ -42,9 +56,11 @@ int64_t rowLength(int64_t size, int64_t index) {
 } // namespace
 
 sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
+    static_assert(kSqCount == sizeof sumStmts_ / sizeof sumStmts_[0], "one handle per statement");
     sqlite3_stmt *&s = sumStmts_[static_cast<size_t>(q)];
     if (s == nullptr) {
-        *rc = sqlite3_prepare_v3(db_, kSumSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        *rc = sqlite3_prepare_v3(db_, sumSqlOf(static_cast<SumQ>(q)), -1, SQLITE_PREPARE_PERSISTENT, &s,
+                                 nullptr);
         if (*rc != SQLITE_OK) {
             sqlite3_finalize(s);
             s = nullptr;

@@ -32,55 +32,6 @@ using namespace store;
 
 namespace store {
 
-/* The statements cached per open file. */
-const char *const kSql[] = {
-    "BEGIN",
-    "BEGIN IMMEDIATE",
-    "COMMIT",
-    "ROLLBACK",
-    "INSERT OR REPLACE INTO chunk(id, data) VALUES(?1, ?2)",
-    "DELETE FROM chunk WHERE id >= ?1 AND id < ?2",
-    "UPDATE section SET number = -number WHERE number < 0",
-    "UPDATE section SET size = ?2 WHERE number = 0 AND id = ?1",
-    "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1",
-    "UPDATE section SET number = -1 - number WHERE number >= ?1",
-    "UPDATE section SET number = 1 - number WHERE number > ?1",
-    "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)",
-    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-    "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
-    "x_offset FROM section_channel WHERE section_id = ?1",
-    "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
-    "WHERE owner = ?1",
-    "DELETE FROM section_channel WHERE section_id = ?1",
-    "DELETE FROM var_value WHERE owner = ?1",
-    "DELETE FROM section WHERE number = ?2 AND id = ?1",
-    "UPDATE section SET flags = ?2 WHERE number = ?3 AND id = ?1",
-    "UPDATE file SET comment = ?1 WHERE id = 1",
-    "UPDATE channel SET name = ?2, y_units = ?3, x_units = ?4, data_type = ?5, data_kind = ?6, "
-    "spacing = ?7, other = ?8 WHERE chan = ?1",
-    "UPDATE section_channel SET start_offset = ?3, points = ?4, y_scale = ?5, y_offset = ?6, "
-    "x_scale = ?7, x_offset = ?8 WHERE section_id = ?1 AND chan = ?2",
-    "SELECT start_offset, points, y_scale, y_offset, x_scale, x_offset FROM section_channel "
-    "WHERE section_id = ?1 AND chan = ?2",
-    "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2",
-    "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2",
-    "PRAGMA page_count",
-    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-    "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel",
-    "INSERT INTO var_value(owner, var_no, value) SELECT ?1, var_no, zeroblob(CASE type "
-    "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
-    "FROM var_desc WHERE kind = 1",
-    "SELECT id, size, flags FROM section WHERE number = ?1",
-    /* A section's channel rows and values, in the columns and order of
-     * their checksum, and one row of each written. */
-    ("SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-     "FROM section_channel WHERE section_id = ?1 ORDER BY chan"),
-    "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-    "x_scale, x_offset) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-    "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no",
-    "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)",
-};
-static_assert(sizeof kSql / sizeof kSql[0] == 32, "one statement per cached query");
 
 void configure(sqlite3 *db, bool writable) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
@@ -155,9 +106,95 @@ int CfsFile::releaseConnection() {
     return rc;
 }
 
+/* The SQL of each statement cached per open file. */
+const char *CfsFile::sqlOf(Q q) {
+    switch (q) {
+    case kQBegin:
+        return "BEGIN";
+    case kQBeginImmediate:
+        return "BEGIN IMMEDIATE";
+    case kQCommit:
+        return "COMMIT";
+    case kQRollback:
+        return "ROLLBACK";
+    case kQInsertChunk:
+        return "INSERT OR REPLACE INTO chunk(id, data) VALUES(?1, ?2)";
+    case kQDeleteChunks:
+        return "DELETE FROM chunk WHERE id >= ?1 AND id < ?2";
+    case kQShiftFinish:
+        return "UPDATE section SET number = -number WHERE number < 0";
+    case kQSetSectionSize:
+        return "UPDATE section SET size = ?2 WHERE number = 0 AND id = ?1";
+    case kQPlaceSection:
+        return "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1";
+    case kQShiftUp:
+        return "UPDATE section SET number = -1 - number WHERE number >= ?1";
+    case kQShiftDown:
+        return "UPDATE section SET number = 1 - number WHERE number > ?1";
+    case kQNewSection:
+        return "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)";
+    case kQCopySectionChannels:
+        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+               "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
+               "x_offset FROM section_channel WHERE section_id = ?1";
+    case kQCopyVarValues:
+        return "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
+               "WHERE owner = ?1";
+    case kQDeleteSectionChannels:
+        return "DELETE FROM section_channel WHERE section_id = ?1";
+    case kQDeleteVarValues:
+        return "DELETE FROM var_value WHERE owner = ?1";
+    case kQDeleteSection:
+        return "DELETE FROM section WHERE number = ?2 AND id = ?1";
+    case kQSetFlags:
+        return "UPDATE section SET flags = ?2 WHERE number = ?3 AND id = ?1";
+    case kQSetComment:
+        return "UPDATE file SET comment = ?1 WHERE id = 1";
+    case kQSetChannel:
+        return "UPDATE channel SET name = ?2, y_units = ?3, x_units = ?4, data_type = ?5, data_kind = ?6, "
+               "spacing = ?7, other = ?8 WHERE chan = ?1";
+    case kQSetSectionChannel:
+        return "UPDATE section_channel SET start_offset = ?3, points = ?4, y_scale = ?5, y_offset = ?6, "
+               "x_scale = ?7, x_offset = ?8 WHERE section_id = ?1 AND chan = ?2";
+    case kQGetSectionChannel:
+        return "SELECT start_offset, points, y_scale, y_offset, x_scale, x_offset FROM section_channel "
+               "WHERE section_id = ?1 AND chan = ?2";
+    case kQSetVarValue:
+        return "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2";
+    case kQGetVarValue:
+        return "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2";
+    case kQPageCount:
+        return "PRAGMA page_count";
+    case kQNewSectionChannels:
+        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+               "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel";
+    case kQNewVarValues:
+        return "INSERT INTO var_value(owner, var_no, value) SELECT ?1, var_no, zeroblob(CASE type "
+               "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
+               "FROM var_desc WHERE kind = 1";
+    case kQGetSection:
+        return "SELECT id, size, flags FROM section WHERE number = ?1";
+    /* A section's channel rows and values, in the columns and order of
+     * their checksum, and one row of each written. */
+    case kQSectionChannels:
+        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
+               "FROM section_channel WHERE section_id = ?1 ORDER BY chan";
+    case kQInsertSectionChannel:
+        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
+               "x_scale, x_offset) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    case kQSectionValues:
+        return "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no";
+    case kQInsertVarValue:
+        return "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)";
+    case kQCount:
+        break;
+    }
+    return nullptr;
+}
+
 sqlite3_stmt *CfsFile::stmt(Q q, int *rc) {
     if (stmts_[q] == nullptr) {
-        *rc = sqlite3_prepare_v3(db_, kSql[q], -1, SQLITE_PREPARE_PERSISTENT, &stmts_[q], nullptr);
+        *rc = sqlite3_prepare_v3(db_, sqlOf(q), -1, SQLITE_PREPARE_PERSISTENT, &stmts_[q], nullptr);
         if (*rc != SQLITE_OK) {
             sqlite3_finalize(stmts_[q]);
             stmts_[q] = nullptr;
