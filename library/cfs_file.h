@@ -410,6 +410,10 @@ private:
      * as laid out while they were copied to the next section. */
     int sumPlaced(int64_t id, int64_t size, const checksum::Layout &descriptions);
     int sumRows(int64_t id, int64_t size);
+    /* Lays out a section's descriptions as their sum covers them: its row
+     * without its number, its channel rows, its values, each set ended by
+     * -2. Placing a section lays them out alike as it copies them. */
+    int layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout);
     int sumDescriptions(int64_t owner, int32_t number);
     /* The number of a placed section, whose record is in sections_. */
     int32_t numberOf(const SectionRec &s) const {
@@ -429,7 +433,7 @@ private:
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
-    std::array<sqlite3_stmt *, 6> sumStmts_{};
+    std::array<sqlite3_stmt *, 4> sumStmts_{}; /* cfs_sums.cpp checks the count */
 
     sqlite3 *db_;
     Mode mode_;

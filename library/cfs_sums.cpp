@@ -18,8 +18,6 @@ namespace {
 enum SumQ {
     kSqSums,
     kSqSection,
-    kSqChannels,
-    kSqValues,
     kSqPut,
     kSqDelete,
     kSqCount
@@ -34,11 +32,6 @@ const char *sumSqlOf(SumQ q) {
     /* By number too, the key of version 2's table (and id that of version 1's). */
     case kSqSection:
         return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
-    case kSqChannels:
-        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-               "FROM section_channel WHERE section_id = ?1 ORDER BY chan";
-    case kSqValues:
-        return "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no";
     case kSqPut:
         return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
     case kSqDelete:
@@ -141,24 +134,33 @@ int16_t CfsFile::checkFileSums() {
     return sum == stored ? kOk : kErrNotOurs;
 }
 
-int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
-    checksum::Layout layout;
+int CfsFile::layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout) {
     int rc = SQLITE_OK;
-    for (int q : {kSqSection, kSqChannels, kSqValues}) {
-        sqlite3_stmt *s = sumStmt(q, &rc);
+    for (int part = 0; part < 3; ++part) {
+        sqlite3_stmt *s = part == 0 ? sumStmt(kSqSection, &rc)
+                                    : stmt(part == 1 ? kQSectionChannels : kQSectionValues, &rc);
         if (s == nullptr) {
             return rc;
         }
         sqlite3_bind_int64(s, 1, owner);
-        if (q == kSqSection) {
+        if (part == 0) {
             sqlite3_bind_int(s, 2, number);
         }
-        rc = checksum::addRows(s, &layout);
+        rc = checksum::addRows(s, layout);
         sqlite3_clear_bindings(s);
         if (rc != SQLITE_OK) {
             return rc;
         }
-        layout.add(-2);
+        layout->add(-2);
+    }
+    return SQLITE_OK;
+}
+
+int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
+    checksum::Layout layout;
+    int rc = layDescriptions(owner, number, &layout);
+    if (rc != SQLITE_OK) {
+        return rc;
     }
     sqlite3_stmt *put = sumStmt(kSqPut, &rc);
     if (put == nullptr) {
@@ -220,21 +222,8 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
     }
     if (entry.checked && !entry.damaged && haveDescriptions && !pending) {
         checksum::Layout layout;
-        for (int q : {kSqSection, kSqChannels, kSqValues}) {
-            sqlite3_stmt *d = sumStmt(q, &rc);
-            if (d == nullptr) {
-                return readFailure(rc);
-            }
-            sqlite3_bind_int64(d, 1, sec.id);
-            if (q == kSqSection) {
-                sqlite3_bind_int(d, 2, numberOf(sec));
-            }
-            rc = checksum::addRows(d, &layout);
-            sqlite3_clear_bindings(d);
-            if (rc != SQLITE_OK) {
-                return readFailure(rc);
-            }
-            layout.add(-2);
+        if ((rc = layDescriptions(sec.id, numberOf(sec), &layout)) != SQLITE_OK) {
+            return readFailure(rc);
         }
         entry.damaged = layout.sum() != descriptions;
     }

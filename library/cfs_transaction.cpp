@@ -175,7 +175,7 @@ const char *CfsFile::sqlOf(Q q) {
     case kQGetSection:
         return "SELECT id, size, flags FROM section WHERE number = ?1";
     /* A section's channel rows and values, in the columns and order of
-     * their checksum, and one row of each written. */
+     * their checksum (layDescriptions), and one row of each written. */
     case kQSectionChannels:
         return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
                "FROM section_channel WHERE section_id = ?1 ORDER BY chan";
