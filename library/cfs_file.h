@@ -73,16 +73,10 @@ constexpr int16_t kErrBadArgument = -10;
 constexpr int16_t kErrNoMemory = -11;
 constexpr int16_t kErrChecksum = -12;
 
-/* Limits of the model. */
+/* Limits of the model beyond those of a file's contents, which are
+ * platform/cfs_abi.h's (CFS_MAX_CHANNELS and the others). */
 constexpr int kMaxFiles = 128;
-constexpr int32_t kMaxChannels = 1024;
-constexpr int32_t kMaxVars = 100;
-constexpr int32_t kMaxSections = 32767;
 constexpr int64_t kMaxSectionBytes = INT32_MAX;
-constexpr int kCommentMax = 72;
-constexpr int kNameMax = 20;
-constexpr int kUnitsMax = 8;
-constexpr int kStampLen = 8;
 
 /* Storage layout. New files are of format version 2 (pages of 4096
  * bytes); files of version 1 (pages of 65536 bytes, written by 0.2.0) are
@@ -110,7 +104,7 @@ enum class Mode { kWriting, kReadOnly, kEdit };
 
 struct ChannelDesc {
     std::string name, yUnits, xUnits;
-    int32_t dataType = 2;
+    int32_t dataType = CFS_INT2;
     int32_t dataKind = 0;
     int32_t spacing = 2;
     int32_t other = 0;
@@ -142,10 +136,6 @@ struct CreateArgs {
 /* True when varKind names a file variable: its low 16 bits are 0. Every
  * other value names a data-section variable. */
 inline bool isFileVariable(int32_t varKind) { return (static_cast<uint32_t>(varKind) & 0xFFFFu) == 0; }
-
-/* Element width in bytes of a data type code, 0 when the code names no
- * fixed-width element (7 and unknown codes). */
-int elementSize(int32_t type);
 
 class CfsFile {
 public:

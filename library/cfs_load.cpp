@@ -302,13 +302,13 @@ int16_t CfsFile::loadSchemaAndFile() {
         return kErrNotOurs;
     }
     int64_t id, block, channels, fileVars, dsVars;
-    if (!intColumn(s.get(), 0, 1, 1, &id) || !textColumn(s.get(), 1, kStampLen, &time_) ||
-        !textColumn(s.get(), 2, kStampLen, &date_) ||
-        !textColumn(s.get(), 3, kCommentMax, &comment_) ||
+    if (!intColumn(s.get(), 0, 1, 1, &id) || !textColumn(s.get(), 1, CFS_STAMP_LEN, &time_) ||
+        !textColumn(s.get(), 2, CFS_STAMP_LEN, &date_) ||
+        !textColumn(s.get(), 3, CFS_COMMENT_MAX, &comment_) ||
         !intColumn(s.get(), 4, 0, INT32_MAX, &block) ||
-        !intColumn(s.get(), 5, 0, kMaxChannels, &channels) ||
-        !intColumn(s.get(), 6, 0, kMaxVars, &fileVars) ||
-        !intColumn(s.get(), 7, 0, kMaxVars, &dsVars) || sqlite3_step(s.get()) != SQLITE_DONE) {
+        !intColumn(s.get(), 5, 0, CFS_MAX_CHANNELS, &channels) ||
+        !intColumn(s.get(), 6, 0, CFS_MAX_VARS, &fileVars) ||
+        !intColumn(s.get(), 7, 0, CFS_MAX_VARS, &dsVars) || sqlite3_step(s.get()) != SQLITE_DONE) {
         return kErrNotOurs;
     }
     blockSize_ = static_cast<int32_t>(block);
@@ -333,11 +333,11 @@ int16_t CfsFile::loadChannelsAndVars() {
         }
         ChannelDesc &c = channels_[n];
         if (!intColumn(s.get(), 0, static_cast<int64_t>(n), static_cast<int64_t>(n), &chan) ||
-            !textColumn(s.get(), 1, kNameMax, &c.name) ||
-            !textColumn(s.get(), 2, kUnitsMax, &c.yUnits) ||
-            !textColumn(s.get(), 3, kUnitsMax, &c.xUnits) || !intColumn(s.get(), 4, 2, 6, &type) ||
+            !textColumn(s.get(), 1, CFS_NAME_MAX, &c.name) ||
+            !textColumn(s.get(), 2, CFS_UNITS_MAX, &c.yUnits) ||
+            !textColumn(s.get(), 3, CFS_UNITS_MAX, &c.xUnits) || !intColumn(s.get(), 4, CFS_INT2, CFS_RL8, &type) ||
             !intColumn(s.get(), 5, INT8_MIN, INT8_MAX, &kind) ||
-            !intColumn(s.get(), 6, elementSize(static_cast<int32_t>(type)), INT16_MAX, &spacing) ||
+            !intColumn(s.get(), 6, cfsElementSize(static_cast<int32_t>(type)), INT16_MAX, &spacing) ||
             !intColumn(s.get(), 7, INT16_MIN, INT16_MAX, &other)) {
             return kErrNotOurs;
         }
@@ -366,9 +366,9 @@ int16_t CfsFile::loadChannelsAndVars() {
         int64_t kind, varNo, type, size;
         if (!intColumn(s.get(), 0, isFile ? 0 : 1, isFile ? 0 : 1, &kind) ||
             !intColumn(s.get(), 1, static_cast<int64_t>(index), static_cast<int64_t>(index), &varNo) ||
-            !textColumn(s.get(), 2, kNameMax, &v.description) ||
-            !intColumn(s.get(), 3, 2, 7, &type) || !textColumn(s.get(), 4, kUnitsMax, &v.units) ||
-            !intColumn(s.get(), 5, type == 7 ? 0 : INT16_MIN, INT16_MAX, &size)) {
+            !textColumn(s.get(), 2, CFS_NAME_MAX, &v.description) ||
+            !intColumn(s.get(), 3, CFS_INT2, CFS_LSTR, &type) || !textColumn(s.get(), 4, CFS_UNITS_MAX, &v.units) ||
+            !intColumn(s.get(), 5, type == CFS_LSTR ? 0 : INT16_MIN, INT16_MAX, &size)) {
             return kErrNotOurs;
         }
         v.type = static_cast<int32_t>(type);
@@ -395,7 +395,7 @@ int16_t CfsFile::loadSections() {
         if (s.prepare(db_, "SELECT max(number) FROM section") != SQLITE_OK ||
             sqlite3_step(s.get()) != SQLITE_ROW ||
             (sqlite3_column_type(s.get(), 0) != SQLITE_NULL &&
-             !intColumn(s.get(), 0, 0, kMaxSections, &count))) {
+             !intColumn(s.get(), 0, 0, CFS_MAX_SECTIONS, &count))) {
             return kErrNotOurs;
         }
         sections_.assign(static_cast<size_t>(count), SectionRec());
@@ -411,7 +411,7 @@ int16_t CfsFile::loadSections() {
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         int64_t id, number, size, flags;
         if (!intColumn(s.get(), 0, 1, kMaxSectionId - 1, &id) ||
-            !intColumn(s.get(), 1, 0, kMaxSections, &number) ||
+            !intColumn(s.get(), 1, 0, CFS_MAX_SECTIONS, &number) ||
             !intColumn(s.get(), 2, 0, kMaxSectionBytes, &size) ||
             !intColumn(s.get(), 3, 0, UINT16_MAX, &flags)) {
             return kErrNotOurs;

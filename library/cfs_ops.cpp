@@ -525,7 +525,7 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
         return kErrBadChannel;
     }
-    int width = elementSize(dataType);
+    int width = cfsElementSize(dataType);
     if (width == 0 || spacing < width || spacing > INT16_MAX || dataKind < INT8_MIN ||
         dataKind > INT8_MAX || other < INT16_MIN || other > INT16_MAX) {
         return kErrBadArgument;
@@ -538,9 +538,9 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
         return kErrMode;
     }
     ChannelDesc c;
-    c.name = fieldText(name, kNameMax);
-    c.yUnits = fieldText(yUnits, kUnitsMax);
-    c.xUnits = fieldText(xUnits, kUnitsMax);
+    c.name = fieldText(name, CFS_NAME_MAX);
+    c.yUnits = fieldText(yUnits, CFS_UNITS_MAX);
+    c.xUnits = fieldText(xUnits, CFS_UNITS_MAX);
     c.dataType = dataType;
     c.dataKind = dataKind;
     c.spacing = spacing;
@@ -656,7 +656,7 @@ int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
         return kErrMode;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
+    if (sectionNo < 0 || sectionNo > count + 1 || count >= CFS_MAX_SECTIONS) {
         return kErrBadSection;
     }
     if (flags < 0 || flags > UINT16_MAX) {
@@ -677,7 +677,7 @@ int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
         return kErrBadArgument;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (count >= kMaxSections) {
+    if (count >= CFS_MAX_SECTIONS) {
         return kErrBadSection;
     }
     if (const int16_t r = beginStaged(); r != kOk) {
@@ -715,7 +715,7 @@ int16_t CfsFile::setComment(const char *comment) {
     if (!changesAllowed()) {
         return kErrMode;
     }
-    std::string text = fieldText(comment, kCommentMax);
+    std::string text = fieldText(comment, CFS_COMMENT_MAX);
     int rc = exec1(kQSetComment, [&](sqlite3_stmt *s) { bindText(s, 1, text); });
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -763,10 +763,10 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         owner = staged_.id;
     }
     const VarDescRec &v = *desc;
-    std::string bytes = v.type == 7
+    std::string bytes = v.type == CFS_LSTR
                             ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
                             : std::string(static_cast<const char *>(value),
-                                          static_cast<size_t>(elementSize(v.type)));
+                                          static_cast<size_t>(cfsElementSize(v.type)));
     int rc = exec1(kQSetVarValue, [&](sqlite3_stmt *s) {
         sqlite3_bind_int64(s, 1, owner);
         sqlite3_bind_int(s, 2, varNo);
@@ -842,7 +842,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
          * in a file without sections those of a new file's first one. */
         owner = rowsOf(staged_);
         if (owner == 0) {
-            std::memset(value, 0, static_cast<size_t>(v.type == 7 ? 1 : elementSize(v.type)));
+            std::memset(value, 0, static_cast<size_t>(v.type == CFS_LSTR ? 1 : cfsElementSize(v.type)));
             return kOk;
         }
     }
@@ -863,7 +863,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
     }
     const void *stored = sqlite3_column_blob(s, 0);
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
-    if (v.type == 7) {
+    if (v.type == CFS_LSTR) {
         if (n > static_cast<size_t>(v.size) || (n > 0 && std::memchr(stored, 0, n) != nullptr)) {
             return kErrNotOurs;
         }
@@ -873,7 +873,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
         }
         static_cast<char *>(value)[keep] = '\0';
     } else {
-        const size_t width = static_cast<size_t>(elementSize(v.type));
+        const size_t width = static_cast<size_t>(cfsElementSize(v.type));
         if (n != width || stored == nullptr) {
             return kErrNotOurs;
         }
@@ -997,7 +997,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         cachedChannel_ = channel;
     }
     const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
-    const int64_t width = elementSize(c.dataType);
+    const int64_t width = cfsElementSize(c.dataType);
     const int64_t spacing = c.spacing;
 
     /* Element e lies at start + e * spacing; only whole elements inside the

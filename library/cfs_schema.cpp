@@ -81,7 +81,7 @@ std::string stamp(const char *format) {
     if (localtime_r(&now, &parts) != nullptr) {
         strftime(text, sizeof text, format, &parts);
     }
-    return std::string(text, strnlen(text, kStampLen));
+    return std::string(text, strnlen(text, CFS_STAMP_LEN));
 }
 
 /* Writes the new file's schema and initial rows into an empty database. */
@@ -119,7 +119,7 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
     if (rc == SQLITE_OK) {
         bindText(s.get(), 1, stamp("%H:%M:%S"));
         bindText(s.get(), 2, stamp("%d/%m/%y"));
-        bindText(s.get(), 3, fieldText(a.comment, kCommentMax));
+        bindText(s.get(), 3, fieldText(a.comment, CFS_COMMENT_MAX));
         sqlite3_bind_int(s.get(), 4, a.blockSize);
         sqlite3_bind_int(s.get(), 5, a.channels);
         sqlite3_bind_int(s.get(), 6, a.fileVarCount);
@@ -161,7 +161,7 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         for (size_t i = 0; rc == SQLITE_OK && i < vars.size(); ++i) {
             sqlite3_bind_int(s.get(), 1, owner);
             sqlite3_bind_int64(s.get(), 2, static_cast<int64_t>(i));
-            sqlite3_bind_zeroblob(s.get(), 3, elementSize(vars[i].type));
+            sqlite3_bind_zeroblob(s.get(), 3, cfsElementSize(vars[i].type));
             step(s.get());
         }
     }
@@ -194,11 +194,11 @@ int16_t readVarDescs(const CfsVarDesc *descs, int32_t count, std::vector<VarDesc
         CfsVarDesc d;
         std::memcpy(&d, descs + i, sizeof d);
         VarDescRec v;
-        v.description = fieldText(d.description, kNameMax);
-        v.units = fieldText(d.units, kUnitsMax);
+        v.description = fieldText(d.description, CFS_NAME_MAX);
+        v.units = fieldText(d.units, CFS_UNITS_MAX);
         v.type = d.varType;
         v.size = d.varSize;
-        if (v.type < 2 || v.type > 7 || (v.type == 7 && v.size < 0)) {
+        if (v.type < CFS_INT2 || v.type > CFS_LSTR || (v.type == CFS_LSTR && v.size < 0)) {
             return kErrBadArgument;
         }
         out->push_back(std::move(v));
@@ -207,21 +207,6 @@ int16_t readVarDescs(const CfsVarDesc *descs, int32_t count, std::vector<VarDesc
 }
 
 } // namespace store
-
-int elementSize(int32_t type) {
-    switch (type) {
-    case 2:
-    case 3:
-        return 2;
-    case 4:
-    case 5:
-        return 4;
-    case 6:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     if (a.name == nullptr) {
@@ -233,11 +218,11 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     if (a.blockSize < 0) {
         return kErrBadArgument;
     }
-    if (a.channels < 0 || a.channels > kMaxChannels) {
+    if (a.channels < 0 || a.channels > CFS_MAX_CHANNELS) {
         return kErrBadChannel;
     }
-    if (a.fileVarCount < 0 || a.fileVarCount > kMaxVars || a.dsVarCount < 0 ||
-        a.dsVarCount > kMaxVars) {
+    if (a.fileVarCount < 0 || a.fileVarCount > CFS_MAX_VARS || a.dsVarCount < 0 ||
+        a.dsVarCount > CFS_MAX_VARS) {
         return kErrBadVariable;
     }
     if ((a.fileVarCount > 0 && a.fileVars == nullptr) ||
