@@ -263,7 +263,6 @@ private:
         kQGetVarValue,
         kQPageCount,
         kQNewSectionChannels,
-        kQNewVarValues,
         kQGetSection,
         kQSectionChannels,
         kQInsertSectionChannel,

@@ -122,8 +122,13 @@ int16_t CfsFile::beginStaged() {
             sqlite3_bind_int64(s, 1, id);
             sqlite3_bind_int(s, 2, floatBits(1.0f));
         });
-        if (rc == SQLITE_OK) {
-            rc = exec(kQNewVarValues, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
+        /* Values start at zero (numbers) and empty (texts). */
+        for (size_t i = 0; rc == SQLITE_OK && i < dsVars_.size(); ++i) {
+            rc = exec(kQInsertVarValue, [&](sqlite3_stmt *s) {
+                sqlite3_bind_int64(s, 1, id);
+                sqlite3_bind_int64(s, 2, static_cast<int64_t>(i));
+                sqlite3_bind_zeroblob(s, 3, cfsElementSize(dsVars_[i].type));
+            });
         }
     }
     if (rc != SQLITE_OK) {

@@ -168,10 +168,6 @@ const char *CfsFile::sqlOf(Q q) {
     case kQNewSectionChannels:
         return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
                "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel";
-    case kQNewVarValues:
-        return "INSERT INTO var_value(owner, var_no, value) SELECT ?1, var_no, zeroblob(CASE type "
-               "WHEN 2 THEN 2 WHEN 3 THEN 2 WHEN 4 THEN 4 WHEN 5 THEN 4 WHEN 6 THEN 8 ELSE 0 END) "
-               "FROM var_desc WHERE kind = 1";
     case kQGetSection:
         return "SELECT id, size, flags FROM section WHERE number = ?1";
     /* A section's channel rows and values, in the columns and order of
