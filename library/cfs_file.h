@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -353,6 +354,22 @@ private:
     void dropBlob();
     int releaseConnection();
     int seekChunk(int64_t chunkId);
+    /* Walks bytes from offset of a section chunk by chunk: piece(index,
+     * within, take, done) for each chunk the range touches, with the
+     * bytes of the range before it in done; stops at the first piece that
+     * does not answer kOk and answers that. */
+    template <typename Piece> int16_t eachChunk(int64_t offset, int64_t bytes, Piece &&piece) {
+        for (int64_t done = 0; done < bytes;) {
+            const int64_t at = offset + done;
+            const int64_t within = at % kChunkBytes;
+            const int64_t take = std::min(bytes - done, kChunkBytes - within);
+            if (const int16_t r = piece(at / kChunkBytes, within, take, done); r != kOk) {
+                return r;
+            }
+            done += take;
+        }
+        return kOk;
+    }
     int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                        const unsigned char *src);

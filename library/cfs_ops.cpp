@@ -203,12 +203,10 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
             bytes = std::max<int64_t>(0, base - offset);
         }
     }
-    while (bytes > 0) {
-        int64_t within = offset % kChunkBytes;
-        int64_t take = std::min(bytes, kChunkBytes - within);
-        const int64_t index = offset / kChunkBytes;
+    return eachChunk(offset, bytes, [&](int64_t index, int64_t within, int64_t take, int64_t done) {
+        unsigned char *into = dst + done;
         bool served = false;
-        if (const int16_t r = checkedRead(s, index, within, take, dst, &served); r != kOk) {
+        if (const int16_t r = checkedRead(s, index, within, take, into, &served); r != kOk) {
             return r;
         }
         int rc = served ? SQLITE_OK : seekChunk(s.id * kChunksPerSection + index);
@@ -216,16 +214,10 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
             return readFailure(SQLITE_CORRUPT);
         }
         if (rc == SQLITE_OK && !served) {
-            rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
+            rc = sqlite3_blob_read(blob_, into, static_cast<int>(take), static_cast<int>(within));
         }
-        if (rc != SQLITE_OK) {
-            return readFailure(rc);
-        }
-        dst += take;
-        offset += take;
-        bytes -= take;
-    }
-    return kOk;
+        return rc == SQLITE_OK ? kOk : readFailure(rc);
+    });
 }
 
 int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
@@ -286,21 +278,13 @@ int16_t CfsFile::writeStaged(int64_t offset, int64_t bytes, const unsigned char 
 
 int16_t CfsFile::writeRowsOf(const SectionRec &s, int64_t offset, int64_t bytes,
                              const unsigned char *src) {
-    while (bytes > 0) {
-        const int64_t within = offset % kChunkBytes;
-        const int64_t take = std::min(bytes, kChunkBytes - within);
-        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+    return eachChunk(offset, bytes, [&](int64_t index, int64_t within, int64_t take, int64_t done) {
+        int rc = seekChunk(s.id * kChunksPerSection + index);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_blob_write(blob_, src, static_cast<int>(take), static_cast<int>(within));
+            rc = sqlite3_blob_write(blob_, src + done, static_cast<int>(take), static_cast<int>(within));
         }
-        if (rc != SQLITE_OK) {
-            return storageFailure(rc);
-        }
-        src += take;
-        offset += take;
-        bytes -= take;
-    }
-    return kOk;
+        return rc == SQLITE_OK ? kOk : storageFailure(rc);
+    });
 }
 
 int16_t CfsFile::zeroRows(int64_t offset, int64_t bytes) {
