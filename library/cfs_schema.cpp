@@ -240,30 +240,37 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     const std::string path = sqlitePath(a.name);
     removeDeadTemporaries(path);
     std::string temp;
-    int tempLock = makeTemporary(path, &temp);
-    if (tempLock < 0) {
+    Descriptor tempLock(makeTemporary(path, &temp));
+    if (!tempLock.valid()) {
         return kErrCannotOpen;
     }
-    sqlite3 *old = nullptr;
-    auto discardTemp = [&]() {
-        if (old != nullptr) {
-            sqlite3_close_v2(old); /* rolls back, releasing the old file's lock */
+    /* Until the rename a failure leaves no temporary. Leaving scope, the old
+     * file's connection closes first (it rolls back, releasing the old
+     * file's lock), then the temporary goes, then its lock. */
+    struct Discard {
+        const std::string &temp;
+        bool armed = true;
+        ~Discard() {
+            if (armed) {
+                unlink(temp.c_str());
+                unlink((temp + "-journal").c_str());
+            }
         }
-        unlink(temp.c_str());
-        unlink((temp + "-journal").c_str());
-        ::close(tempLock);
-    };
+    } discard{temp};
+    Connection old;
 
-    sqlite3 *db;
-    int rc = openDb(temp, SQLITE_OPEN_READWRITE, &db);
-    if (rc == SQLITE_OK) {
-        rc = buildFile(db, a, fileVars, dsVars);
-        if (sqlite3_close_v2(db) != SQLITE_OK && rc == SQLITE_OK) {
-            rc = SQLITE_IOERR;
+    int rc;
+    {
+        Connection db;
+        rc = openDb(temp, SQLITE_OPEN_READWRITE, db.out());
+        if (rc == SQLITE_OK) {
+            rc = buildFile(db.get(), a, fileVars, dsVars);
+            if (db.close() != SQLITE_OK && rc == SQLITE_OK) {
+                rc = SQLITE_IOERR;
+            }
         }
     }
     if (rc != SQLITE_OK) {
-        discardTemp();
         return rc == SQLITE_NOMEM ? kErrNoMemory : kErrCannotOpen;
     }
 
@@ -277,18 +284,16 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     uint32_t oldVersion = 0;
     if (checkHeader(path, &oldVersion) == kOk) {
         if (journalBelongs(path, pageSizeOf(oldVersion)) != kOk) {
-            discardTemp();
             return kErrNotOurs;
         }
-        rc = openDb(path, SQLITE_OPEN_READWRITE, &old);
+        rc = openDb(path, SQLITE_OPEN_READWRITE, old.out());
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(old, 2000);
-            rc = sqlite3_exec(old, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_timeout(old.get(), 2000);
+            rc = sqlite3_exec(old.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         }
         const int primary = rc & 0xff;
         if (rc != SQLITE_OK && primary != SQLITE_READONLY && primary != SQLITE_CORRUPT &&
             primary != SQLITE_NOTADB) {
-            discardTemp();
             return kErrCannotOpen;
         }
     }
@@ -304,23 +309,22 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
         if (keptOld) {
             unlink(kept.c_str());
         }
-        discardTemp();
         return kErrCannotOpen;
     }
+    discard.armed = false; /* the temporary is the file now */
     syncDirectoryOf(path);
-    if (old != nullptr) {
-        sqlite3_close_v2(old);
-        old = nullptr;
-    }
+    old.close();
     /* The lock of the temporary goes before the new connection opens the
      * file: closing a descriptor drops the process's POSIX locks on it. */
-    ::close(tempLock);
+    tempLock.close();
 
     std::unique_ptr<CfsFile> f;
     int16_t r = kErrCannotOpen;
-    if (openDb(path, SQLITE_OPEN_READWRITE, &db) == SQLITE_OK) {
-        f.reset(new CfsFile(db, Mode::kWriting));
-        configure(db, true);
+    Connection db;
+    if (openDb(path, SQLITE_OPEN_READWRITE, db.out()) == SQLITE_OK) {
+        f.reset(new CfsFile(db.get(), Mode::kWriting));
+        db.release(); /* the handle's own now */
+        configure(f->db_, true);
         r = f->run(kQBeginImmediate) == SQLITE_OK ? f->loadState() : kErrCannotOpen;
         if (r == kOk) {
             r = f->identify(path);
