@@ -72,7 +72,7 @@ constexpr int16_t kErrBadSection = -8;
 constexpr int16_t kErrBadVariable = -9;
 constexpr int16_t kErrBadArgument = -10;
 constexpr int16_t kErrNoMemory = -11;
-constexpr int16_t kErrChecksum = -12;
+constexpr int16_t kErrChecksum = CFS_ERR_CHECKSUM;
 
 /* Limits of the model beyond those of a file's contents, which are
  * platform/cfs_abi.h's (CFS_MAX_CHANNELS and the others). */

@@ -166,6 +166,7 @@ static inline int32_t cfsElementSize(int32_t type) {
  * -12 from a read (operations 17, 19 to 22, 24): stored bytes fail their
  *    checksum; none of them is delivered (a buffer holds zeros or what the
  *    caller put there), and the handle goes on. */
+#define CFS_ERR_CHECKSUM (-12)
 
 /* Signatures, one per ordinal. */
 typedef int16_t(CFS_CALL *CfsCreateFileFn)(const char *name, const char *comment, int32_t blockSize,
@@ -272,6 +273,16 @@ typedef int16_t(CFS_CALL *CfsLastFailureFn)(int16_t *handle, int16_t *operation,
 typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
                                            int32_t *checksums);                              /* 111 */
 typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                                  /* 112 */
+
+/* Whether an ordinal is one of the optional operations above (101-103,
+ * 110-112): the one list of them, for callers and tests that walk them. */
+static inline int cfsIsOptionalOrdinal(int ordinal) {
+    switch (ordinal) {
+    case CFS_ORD_GET_SECTIONS: case CFS_ORD_GET_SECTIONS_CHAN: case CFS_ORD_GET_SECTIONS_VAR:
+    case CFS_ORD_LAST_FAILURE: case CFS_ORD_FILE_CHECKS: case CFS_ORD_CHECK_PAGES: return 1;
+    default: return 0;
+    }
+}
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that
