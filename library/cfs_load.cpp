@@ -246,7 +246,9 @@ int16_t CfsFile::loadSchemaAndFile() {
     if (n != kTableCount) {
         return kErrNotOurs;
     }
-    /* Files from version 2 on have their identity, older ones none. */
+    /* The version was read from the header before the read lock was
+     * taken (checkHeader): under the lock the file must still be of it.
+     * Files from version 2 on have their identity, older ones none. */
     if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
         return kErrNotOurs;
     }
