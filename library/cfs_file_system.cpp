@@ -173,12 +173,14 @@ int16_t rollBackJournal(const std::string &path) {
     return rc == SQLITE_OK ? kOk : (codeFor(rc) == kErrNotOurs ? kErrNotOurs : kErrCannotOpen);
 }
 
-void syncDirectoryOf(const std::string &path) {
-    int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        ::close(fd);
+bool syncDirectoryOf(const std::string &path) {
+    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
+    const bool synced = fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 std::string directoryOf(const std::string &path) {

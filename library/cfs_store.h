@@ -38,7 +38,9 @@ int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
                           unsigned char *out, sqlite3_int64 *size);
 int16_t journalBelongs(const std::string &path, int pageSize);
 int16_t rollBackJournal(const std::string &path);
-void syncDirectoryOf(const std::string &path);
+/* Syncs the directory that holds path; false when it cannot be opened or
+ * the sync fails. */
+bool syncDirectoryOf(const std::string &path);
 std::string directoryOf(const std::string &path);
 int makeTemporary(const std::string &path, std::string *temp);
 bool linkTemporary(const std::string &path, std::string *temp);
