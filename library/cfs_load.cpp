@@ -82,6 +82,15 @@ bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
     return out->find('\0') == std::string::npos;
 }
 
+std::string valueFits() {
+    std::string sql = "CASE d.type";
+    for (int32_t type = CFS_INT2; type <= CFS_RL8; ++type) {
+        sql += " WHEN " + std::to_string(type) + " THEN length(v.value) = " +
+               std::to_string(cfsElementSize(type));
+    }
+    return sql + " ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END";
+}
+
 /* Runs an integrity check; true when it reports nothing but "ok". */
 bool quickCheck(sqlite3 *db, const char *sql) {
     Stmt s;
@@ -463,14 +472,11 @@ int16_t CfsFile::checkRows() {
          * values now. */
         Stmt v;
         int64_t total, bad;
-        if (v.prepare(db_,
-                      "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-                      "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
-                      "AND d.var_no = v.var_no AND CASE d.type WHEN 2 THEN length(v.value) = 2 "
-                      "WHEN 3 THEN length(v.value) = 2 WHEN 4 THEN length(v.value) = 4 "
-                      "WHEN 5 THEN length(v.value) = 4 WHEN 6 THEN length(v.value) = 8 "
-                      "ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END)), 0) "
-                      "FROM var_value v WHERE v.owner = 0") != SQLITE_OK ||
+        const std::string sql = "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+                                "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
+                                "AND d.var_no = v.var_no AND " +
+                                valueFits() + ")), 0) FROM var_value v WHERE v.owner = 0";
+        if (v.prepare(db_, sql.c_str()) != SQLITE_OK ||
             sqlite3_step(v.get()) != SQLITE_ROW || !intColumn(v.get(), 0, 0, INT64_MAX, &total) ||
             !intColumn(v.get(), 1, 0, 0, &bad) || total != static_cast<int64_t>(fileVars_.size())) {
             return kErrNotOurs;
@@ -507,15 +513,12 @@ int16_t CfsFile::checkRows() {
         total != sectionRows * static_cast<int64_t>(channels_.size())) {
         return kErrNotOurs;
     }
-    if (s.prepare(db_,
-                  "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-                  "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
-                  "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
-                  "AND d.var_no = v.var_no AND CASE d.type WHEN 2 THEN length(v.value) = 2 "
-                  "WHEN 3 THEN length(v.value) = 2 WHEN 4 THEN length(v.value) = 4 "
-                  "WHEN 5 THEN length(v.value) = 4 WHEN 6 THEN length(v.value) = 8 "
-                  "ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END)), 0) "
-                  "FROM var_value v") != SQLITE_OK ||
+    const std::string values = "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+                               "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
+                               "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
+                               "AND d.var_no = v.var_no AND " +
+                               valueFits() + ")), 0) FROM var_value v";
+    if (s.prepare(db_, values.c_str()) != SQLITE_OK ||
         sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
         !intColumn(s.get(), 1, 0, 0, &bad) ||
         total != static_cast<int64_t>(fileVars_.size()) +

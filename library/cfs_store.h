@@ -51,6 +51,10 @@ int16_t checkHeader(const std::string &path, uint32_t *version);
 bool headerPageCount(sqlite3 *db, uint32_t *count);
 bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out);
 bool quickCheck(sqlite3 *db, const char *sql);
+/* An SQL condition: value v.value fits variable description d, by the
+ * element size of its type, or for a text within its size and without a
+ * zero (the sizes from platform/cfs_abi.h). */
+std::string valueFits();
 
 /* The connection (cfs_transaction.cpp). */
 void configure(sqlite3 *db, bool writable);
