@@ -480,7 +480,11 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
         descriptions.add(-2);
     }
     if (rc == SQLITE_OK) {
-        rc = copyRows(kQSectionValues, kQInsertVarValue, oldId, newId, &descriptions);
+        /* Without data-section variables no section has values (as opening
+         * a file to change it checks). */
+        if (!dsVars_.empty()) {
+            rc = copyRows(kQSectionValues, kQInsertVarValue, oldId, newId, &descriptions);
+        }
         descriptions.add(-2);
     }
     if (rc == SQLITE_OK) {

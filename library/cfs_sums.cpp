@@ -20,6 +20,7 @@ enum SumQ {
     kSqSection,
     kSqPut,
     kSqDelete,
+    kSqPutTwo,
     kSqCount
 };
 
@@ -36,6 +37,8 @@ const char *sumSqlOf(SumQ q) {
         return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
     case kSqDelete:
         return "DELETE FROM checksum WHERE owner = ?1";
+    case kSqPutTwo:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3), (?1, ?4, ?5)";
     case kSqCount:
         break;
     }
@@ -366,7 +369,27 @@ int CfsFile::sumPlaced(int64_t id, int64_t size, const checksum::Layout &descrip
         return rc;
     }
     std::vector<uint64_t> rows;
-    if (!running_->finish(size, &rows)) {
+    const bool running = running_->finish(size, &rows);
+    if (running && rows.size() == 1) {
+        /* A section of one row, the common case: both sums in one step. */
+        running_->reset();
+        sqlite3_stmt *put = sumStmt(kSqPutTwo, &rc);
+        if (put == nullptr) {
+            return rc;
+        }
+        Reset reset(put);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+        sqlite3_bind_int64(put, 3, static_cast<int64_t>(descriptions.sum()));
+        sqlite3_bind_int64(put, 4, 0);
+        sqlite3_bind_int64(put, 5, static_cast<int64_t>(rows[0]));
+        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        if (rc == SQLITE_OK) {
+            fileDirty_ = true; /* the count of sections is in the file's sum */
+        }
+        return rc;
+    }
+    if (!running) {
         rc = sumRows(id, size);
     } else {
         sqlite3_stmt *put = sumStmt(kSqPut, &rc);
