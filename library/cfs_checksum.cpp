@@ -103,21 +103,25 @@ bool RunningSums::finish(int64_t size, std::vector<uint64_t> *sums) {
     return true;
 }
 
+void addRow(sqlite3_stmt *s, Layout *layout) {
+    const int n = sqlite3_column_count(s);
+    for (int i = 0; i < n; ++i) {
+        const int type = sqlite3_column_type(s, i);
+        layout->add(type);
+        if (type == SQLITE_INTEGER) {
+            layout->add(static_cast<int64_t>(sqlite3_column_int64(s, i)));
+        } else if (type == SQLITE_BLOB) {
+            const void *p = sqlite3_column_blob(s, i);
+            const int bytes = sqlite3_column_bytes(s, i);
+            layout->add(p, bytes > 0 && p != nullptr ? static_cast<size_t>(bytes) : 0);
+        }
+    }
+}
+
 int addRows(sqlite3_stmt *s, Layout *layout) {
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(s);
-        for (int i = 0; i < n; ++i) {
-            const int type = sqlite3_column_type(s, i);
-            layout->add(type);
-            if (type == SQLITE_INTEGER) {
-                layout->add(static_cast<int64_t>(sqlite3_column_int64(s, i)));
-            } else if (type == SQLITE_BLOB) {
-                const void *p = sqlite3_column_blob(s, i);
-                const int bytes = sqlite3_column_bytes(s, i);
-                layout->add(p, bytes > 0 && p != nullptr ? static_cast<size_t>(bytes) : 0);
-            }
-        }
+        addRow(s, layout);
     }
     sqlite3_reset(s);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;

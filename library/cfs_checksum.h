@@ -77,6 +77,8 @@ private:
  * its type and its value (integers as integers, blobs as byte strings;
  * other types as their type alone). SQLITE_OK, or the error of the step. */
 int addRows(sqlite3_stmt *s, Layout *layout);
+/* Adds the columns of the row a statement stands on, as addRows does. */
+void addRow(sqlite3_stmt *s, Layout *layout);
 
 /* The sum of the file's descriptions (its `file` row, channels, variable
  * descriptions and file variable values), read from the database. */

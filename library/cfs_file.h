@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -71,18 +72,12 @@ constexpr int16_t kErrBadSection = -8;
 constexpr int16_t kErrBadVariable = -9;
 constexpr int16_t kErrBadArgument = -10;
 constexpr int16_t kErrNoMemory = -11;
-constexpr int16_t kErrChecksum = -12;
+constexpr int16_t kErrChecksum = CFS_ERR_CHECKSUM;
 
-/* Limits of the model. */
+/* Limits of the model beyond those of a file's contents, which are
+ * platform/cfs_abi.h's (CFS_MAX_CHANNELS and the others). */
 constexpr int kMaxFiles = 128;
-constexpr int32_t kMaxChannels = 1024;
-constexpr int32_t kMaxVars = 100;
-constexpr int32_t kMaxSections = 32767;
 constexpr int64_t kMaxSectionBytes = INT32_MAX;
-constexpr int kCommentMax = 72;
-constexpr int kNameMax = 20;
-constexpr int kUnitsMax = 8;
-constexpr int kStampLen = 8;
 
 /* Storage layout. New files are of format version 2 (pages of 4096
  * bytes); files of version 1 (pages of 65536 bytes, written by 0.2.0) are
@@ -110,7 +105,7 @@ enum class Mode { kWriting, kReadOnly, kEdit };
 
 struct ChannelDesc {
     std::string name, yUnits, xUnits;
-    int32_t dataType = 2;
+    int32_t dataType = CFS_INT2;
     int32_t dataKind = 0;
     int32_t spacing = 2;
     int32_t other = 0;
@@ -142,10 +137,6 @@ struct CreateArgs {
 /* True when varKind names a file variable: its low 16 bits are 0. Every
  * other value names a data-section variable. */
 inline bool isFileVariable(int32_t varKind) { return (static_cast<uint32_t>(varKind) & 0xFFFFu) == 0; }
-
-/* Element width in bytes of a data type code, 0 when the code names no
- * fixed-width element (7 and unknown codes). */
-int elementSize(int32_t type);
 
 class CfsFile {
 public:
@@ -273,13 +264,19 @@ private:
         kQGetVarValue,
         kQPageCount,
         kQNewSectionChannels,
-        kQNewVarValues,
         kQGetSection,
+        kQSectionChannels,
+        kQInsertSectionChannel,
+        kQSectionValues,
+        kQInsertVarValue,
         kQCount
     };
 
     CfsFile(sqlite3 *db, Mode mode);
 
+    /* The SQL of a cached statement: a switch over Q, so that the compiler
+     * names any statement without its text. */
+    static const char *sqlOf(Q q);
     sqlite3_stmt *stmt(Q q, int *rc);
     int run(Q q); /* a statement without parameters or rows */
 
@@ -357,6 +354,22 @@ private:
     void dropBlob();
     int releaseConnection();
     int seekChunk(int64_t chunkId);
+    /* Walks bytes from offset of a section chunk by chunk: piece(index,
+     * within, take, done) for each chunk the range touches, with the
+     * bytes of the range before it in done; stops at the first piece that
+     * does not answer kOk and answers that. */
+    template <typename Piece> int16_t eachChunk(int64_t offset, int64_t bytes, Piece &&piece) {
+        for (int64_t done = 0; done < bytes;) {
+            const int64_t at = offset + done;
+            const int64_t within = at % kChunkBytes;
+            const int64_t take = std::min(bytes - done, kChunkBytes - within);
+            if (const int16_t r = piece(at / kChunkBytes, within, take, done); r != kOk) {
+                return r;
+            }
+            done += take;
+        }
+        return kOk;
+    }
     int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                        const unsigned char *src);
@@ -370,6 +383,9 @@ private:
     int16_t storeStaged();
     int16_t loadTail();
     int shiftSections(int32_t from, int delta);
+    /* Copies the rows that statement `from` yields for owner fromId to
+     * owner toId through statement `into`, adding each to a layout. */
+    int copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout);
     int16_t placeStaged(int32_t number, int32_t flags);
     /* Deletes a section's chunks (and with chunksOnly false its row,
      * channel rows and values); the connection's secure delete zeroes the
@@ -396,8 +412,14 @@ private:
     void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
     void changedSection(int64_t id);
     void changedFile() { fileDirty_ = true; }
-    int sumPlaced(int64_t id, int64_t size);
+    /* The sums of a section just placed: its rows, and its descriptions
+     * as laid out while they were copied to the next section. */
+    int sumPlaced(int64_t id, int64_t size, const checksum::Layout &descriptions);
     int sumRows(int64_t id, int64_t size);
+    /* Lays out a section's descriptions as their sum covers them: its row
+     * without its number, its channel rows, its values, each set ended by
+     * -2. Placing a section lays them out alike as it copies them. */
+    int layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout);
     int sumDescriptions(int64_t owner, int32_t number);
     /* The number of a placed section, whose record is in sections_. */
     int32_t numberOf(const SectionRec &s) const {
@@ -417,7 +439,7 @@ private:
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
-    std::array<sqlite3_stmt *, 6> sumStmts_{};
+    std::array<sqlite3_stmt *, 5> sumStmts_{}; /* cfs_sums.cpp checks the count */
 
     sqlite3 *db_;
     Mode mode_;

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "library/cfs_file.h"
+#include "library/cfs_store.h"
 #include "library/cfs_util.h"
 
 namespace tolvexan::cfslib {
@@ -34,15 +35,6 @@ namespace {
 const char kTablePrefix[] = "CREATE TABLE identity(token BLOB NOT NULL DEFAULT x'";
 const char kTableSuffix[] = "')";
 constexpr size_t kTokenBytes = 16;
-
-uint32_t be32(const unsigned char *p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-std::string directoryOf(const std::string &path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
 
 } // namespace
 
@@ -85,19 +77,19 @@ int16_t journalMatches(const JournalFacts &j, const unsigned char *file, size_t 
     /* Without the first page nothing tells the files apart but the page
      * count. A file with an identity changes its first page before any
      * other, so a journal of it that holds records holds that page first. */
-    const bool hasIdentity = be32(file + 60) >= static_cast<uint32_t>(kFirstVersion);
+    const bool hasIdentity = store::be32(file + 60) >= static_cast<uint32_t>(kFirstVersion);
     if (j.pageOne == nullptr || (hasIdentity && !j.firstIsPageOne)) {
         if (hasIdentity && j.anyRecord) {
             return kErrNotOurs;
         }
-        return be32(file + 28) == j.originalPages ? kOk : kErrNotOurs;
+        return store::be32(file + 28) == j.originalPages ? kOk : kErrNotOurs;
     }
     /* The first page is the same as the file's but for the change counter
      * (bytes 24 to 27), the counts a transaction changes (28 to 39) and the
      * version number (92 to 99); from offset 100 on it holds the schema, and
      * with it the identity. The file's counter is the page's, or one more,
      * written by the commit that was cut short. */
-    const uint32_t was = be32(j.pageOne + 24), is = be32(file + 24);
+    const uint32_t was = store::be32(j.pageOne + 24), is = store::be32(file + 24);
     const bool same = std::memcmp(j.pageOne, file, 24) == 0 &&
                       std::memcmp(j.pageOne + 40, file + 40, 52) == 0 &&
                       std::memcmp(j.pageOne + 100, file + 100, pageSize - 100) == 0;
@@ -117,18 +109,8 @@ bool diskChangeCounter(sqlite3 *db, uint32_t *counter) {
         file->pMethods->xRead(file, b, sizeof b, 24) != SQLITE_OK) {
         return false;
     }
-    *counter = be32(b);
+    *counter = store::be32(b);
     return true;
-}
-
-bool syncDirectoryOf(const std::string &path) {
-    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool synced = fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 } // namespace identity
@@ -165,7 +147,7 @@ int CfsFile::touchFirstPage() {
      * it first syncs the journal, but does not report a failure of that
      * sync; this one fails the change. */
     const char *path = sqlite3_db_filename(db_, "main");
-    return path != nullptr && identity::syncDirectoryOf(path) ? SQLITE_OK : SQLITE_IOERR_DIR_FSYNC;
+    return path != nullptr && store::syncDirectoryOf(path) ? SQLITE_OK : SQLITE_IOERR_DIR_FSYNC;
 }
 
 bool CfsFile::stillNamed() const {

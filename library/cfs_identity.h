@@ -51,10 +51,6 @@ bool nameLeadsTo(const char *path, dev_t device, ino_t inode);
  * be read. */
 bool diskChangeCounter(sqlite3 *db, uint32_t *counter);
 
-/* Syncs the directory that holds path; false when it cannot be opened or
- * the sync fails. */
-bool syncDirectoryOf(const std::string &path);
-
 } // namespace tolvexan::cfslib::identity
 
 #endif

@@ -122,8 +122,13 @@ int16_t CfsFile::beginStaged() {
             sqlite3_bind_int64(s, 1, id);
             sqlite3_bind_int(s, 2, floatBits(1.0f));
         });
-        if (rc == SQLITE_OK) {
-            rc = exec(kQNewVarValues, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
+        /* Values start at zero (numbers) and empty (texts). */
+        for (size_t i = 0; rc == SQLITE_OK && i < dsVars_.size(); ++i) {
+            rc = exec(kQInsertVarValue, [&](sqlite3_stmt *s) {
+                sqlite3_bind_int64(s, 1, id);
+                sqlite3_bind_int64(s, 2, static_cast<int64_t>(i));
+                sqlite3_bind_zeroblob(s, 3, cfsElementSize(dsVars_[i].type));
+            });
         }
     }
     if (rc != SQLITE_OK) {
@@ -198,12 +203,10 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
             bytes = std::max<int64_t>(0, base - offset);
         }
     }
-    while (bytes > 0) {
-        int64_t within = offset % kChunkBytes;
-        int64_t take = std::min(bytes, kChunkBytes - within);
-        const int64_t index = offset / kChunkBytes;
+    return eachChunk(offset, bytes, [&](int64_t index, int64_t within, int64_t take, int64_t done) {
+        unsigned char *into = dst + done;
         bool served = false;
-        if (const int16_t r = checkedRead(s, index, within, take, dst, &served); r != kOk) {
+        if (const int16_t r = checkedRead(s, index, within, take, into, &served); r != kOk) {
             return r;
         }
         int rc = served ? SQLITE_OK : seekChunk(s.id * kChunksPerSection + index);
@@ -211,16 +214,10 @@ int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
             return readFailure(SQLITE_CORRUPT);
         }
         if (rc == SQLITE_OK && !served) {
-            rc = sqlite3_blob_read(blob_, dst, static_cast<int>(take), static_cast<int>(within));
+            rc = sqlite3_blob_read(blob_, into, static_cast<int>(take), static_cast<int>(within));
         }
-        if (rc != SQLITE_OK) {
-            return readFailure(rc);
-        }
-        dst += take;
-        offset += take;
-        bytes -= take;
-    }
-    return kOk;
+        return rc == SQLITE_OK ? kOk : readFailure(rc);
+    });
 }
 
 int16_t CfsFile::writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
@@ -281,21 +278,13 @@ int16_t CfsFile::writeStaged(int64_t offset, int64_t bytes, const unsigned char 
 
 int16_t CfsFile::writeRowsOf(const SectionRec &s, int64_t offset, int64_t bytes,
                              const unsigned char *src) {
-    while (bytes > 0) {
-        const int64_t within = offset % kChunkBytes;
-        const int64_t take = std::min(bytes, kChunkBytes - within);
-        int rc = seekChunk(s.id * kChunksPerSection + offset / kChunkBytes);
+    return eachChunk(offset, bytes, [&](int64_t index, int64_t within, int64_t take, int64_t done) {
+        int rc = seekChunk(s.id * kChunksPerSection + index);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_blob_write(blob_, src, static_cast<int>(take), static_cast<int>(within));
+            rc = sqlite3_blob_write(blob_, src + done, static_cast<int>(take), static_cast<int>(within));
         }
-        if (rc != SQLITE_OK) {
-            return storageFailure(rc);
-        }
-        src += take;
-        offset += take;
-        bytes -= take;
-    }
-    return kOk;
+        return rc == SQLITE_OK ? kOk : storageFailure(rc);
+    });
 }
 
 int16_t CfsFile::zeroRows(int64_t offset, int64_t bytes) {
@@ -416,11 +405,43 @@ int CfsFile::shiftSections(int32_t from, int delta) {
     return rc == SQLITE_OK ? run(kQShiftFinish) : rc;
 }
 
+int CfsFile::copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout) {
+    int rc;
+    sqlite3_stmt *get = stmt(from, &rc);
+    sqlite3_stmt *put = get != nullptr ? stmt(into, &rc) : nullptr;
+    if (put == nullptr) {
+        return rc;
+    }
+    if ((rc = touchFirstPage()) != SQLITE_OK) {
+        return rc;
+    }
+    Reset resetGet(get);
+    sqlite3_bind_int64(get, 1, fromId);
+    const int columns = sqlite3_column_count(get);
+    while ((rc = sqlite3_step(get)) == SQLITE_ROW) {
+        checksum::addRow(get, layout);
+        Reset resetPut(put);
+        sqlite3_bind_int64(put, 1, toId);
+        for (int i = 1; i < columns; ++i) {
+            sqlite3_bind_value(put, i + 1, sqlite3_column_value(get, i));
+        }
+        if ((rc = sqlite3_step(put)) != SQLITE_DONE) {
+            return rc;
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
     }
-    sections_.reserve(sections_.size() + 1);
+    /* Room for the record before the database changes, so that the
+     * insertion below cannot fail; it grows by doubling, as a copy of
+     * every record per section would cost time that grows with them. */
+    if (sections_.size() == sections_.capacity()) {
+        sections_.reserve(std::max<size_t>(64, 2 * sections_.size()));
+    }
     const int64_t oldId = staged_.id;
     const int64_t newId = nextSectionId_;
     /* The tail becomes the section's last row, of its length (replacing
@@ -444,22 +465,30 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
             sqlite3_bind_int64(s, 4, staged_.size);
         });
     }
-    /* The next section starts empty with this one's descriptions and values. */
-    auto oldNew = [&](sqlite3_stmt *s) {
-        sqlite3_bind_int64(s, 1, oldId);
-        sqlite3_bind_int64(s, 2, newId);
-    };
+    /* The next section starts empty with this one's descriptions and
+     * values; copying them lays them out for this one's sum, as the
+     * checksum of a section's descriptions reads them: its row without
+     * its number, its channel rows, its values. */
+    checksum::Layout descriptions;
+    descriptions.add(SQLITE_INTEGER).add(oldId).add(SQLITE_INTEGER).add(staged_.size);
+    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
     if (rc == SQLITE_OK) {
         rc = exec(kQNewSection, [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, newId); });
     }
     if (rc == SQLITE_OK) {
-        rc = exec(kQCopySectionChannels, oldNew);
-    }
-    if (rc == SQLITE_OK && !dsVars_.empty()) {
-        rc = exec(kQCopyVarValues, oldNew);
+        rc = copyRows(kQSectionChannels, kQInsertSectionChannel, oldId, newId, &descriptions);
+        descriptions.add(-2);
     }
     if (rc == SQLITE_OK) {
-        rc = sumPlaced(oldId, staged_.size);
+        /* Without data-section variables no section has values (as opening
+         * a file to change it checks). */
+        if (!dsVars_.empty()) {
+            rc = copyRows(kQSectionValues, kQInsertVarValue, oldId, newId, &descriptions);
+        }
+        descriptions.add(-2);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sumPlaced(oldId, staged_.size, descriptions);
     }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -489,7 +518,7 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
         return kErrBadChannel;
     }
-    int width = elementSize(dataType);
+    int width = cfsElementSize(dataType);
     if (width == 0 || spacing < width || spacing > INT16_MAX || dataKind < INT8_MIN ||
         dataKind > INT8_MAX || other < INT16_MIN || other > INT16_MAX) {
         return kErrBadArgument;
@@ -502,9 +531,9 @@ int16_t CfsFile::setFileChannel(int32_t channel, const char *name, const char *y
         return kErrMode;
     }
     ChannelDesc c;
-    c.name = fieldText(name, kNameMax);
-    c.yUnits = fieldText(yUnits, kUnitsMax);
-    c.xUnits = fieldText(xUnits, kUnitsMax);
+    c.name = fieldText(name, CFS_NAME_MAX);
+    c.yUnits = fieldText(yUnits, CFS_UNITS_MAX);
+    c.xUnits = fieldText(xUnits, CFS_UNITS_MAX);
     c.dataType = dataType;
     c.dataKind = dataKind;
     c.spacing = spacing;
@@ -620,7 +649,7 @@ int16_t CfsFile::insertStaged(int32_t sectionNo, int32_t flags) {
         return kErrMode;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (sectionNo < 0 || sectionNo > count + 1 || count >= kMaxSections) {
+    if (sectionNo < 0 || sectionNo > count + 1 || count >= CFS_MAX_SECTIONS) {
         return kErrBadSection;
     }
     if (flags < 0 || flags > UINT16_MAX) {
@@ -641,7 +670,7 @@ int16_t CfsFile::appendStaged(int32_t size, int32_t flags) {
         return kErrBadArgument;
     }
     const int32_t count = static_cast<int32_t>(sections_.size());
-    if (count >= kMaxSections) {
+    if (count >= CFS_MAX_SECTIONS) {
         return kErrBadSection;
     }
     if (const int16_t r = beginStaged(); r != kOk) {
@@ -679,7 +708,7 @@ int16_t CfsFile::setComment(const char *comment) {
     if (!changesAllowed()) {
         return kErrMode;
     }
-    std::string text = fieldText(comment, kCommentMax);
+    std::string text = fieldText(comment, CFS_COMMENT_MAX);
     int rc = exec1(kQSetComment, [&](sqlite3_stmt *s) { bindText(s, 1, text); });
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
@@ -727,10 +756,10 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
         owner = staged_.id;
     }
     const VarDescRec &v = *desc;
-    std::string bytes = v.type == 7
+    std::string bytes = v.type == CFS_LSTR
                             ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
                             : std::string(static_cast<const char *>(value),
-                                          static_cast<size_t>(elementSize(v.type)));
+                                          static_cast<size_t>(cfsElementSize(v.type)));
     int rc = exec1(kQSetVarValue, [&](sqlite3_stmt *s) {
         sqlite3_bind_int64(s, 1, owner);
         sqlite3_bind_int(s, 2, varNo);
@@ -806,7 +835,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
          * in a file without sections those of a new file's first one. */
         owner = rowsOf(staged_);
         if (owner == 0) {
-            std::memset(value, 0, static_cast<size_t>(v.type == 7 ? 1 : elementSize(v.type)));
+            std::memset(value, 0, static_cast<size_t>(v.type == CFS_LSTR ? 1 : cfsElementSize(v.type)));
             return kOk;
         }
     }
@@ -827,7 +856,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
     }
     const void *stored = sqlite3_column_blob(s, 0);
     const size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
-    if (v.type == 7) {
+    if (v.type == CFS_LSTR) {
         if (n > static_cast<size_t>(v.size) || (n > 0 && std::memchr(stored, 0, n) != nullptr)) {
             return kErrNotOurs;
         }
@@ -837,7 +866,7 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
         }
         static_cast<char *>(value)[keep] = '\0';
     } else {
-        const size_t width = static_cast<size_t>(elementSize(v.type));
+        const size_t width = static_cast<size_t>(cfsElementSize(v.type));
         if (n != width || stored == nullptr) {
             return kErrNotOurs;
         }
@@ -961,7 +990,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         cachedChannel_ = channel;
     }
     const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
-    const int64_t width = elementSize(c.dataType);
+    const int64_t width = cfsElementSize(c.dataType);
     const int64_t spacing = c.spacing;
 
     /* Element e lies at start + e * spacing; only whole elements inside the

@@ -94,7 +94,7 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
         return r;
     }
     const VarDescRec &v = dsVars_[static_cast<size_t>(varNo)];
-    const int width = v.type == 7 ? 1 : elementSize(v.type);
+    const int width = v.type == CFS_LSTR ? 1 : cfsElementSize(v.type);
     if (count > 0 && values != nullptr && stride < width) {
         return kErrBadArgument;
     }
@@ -102,13 +102,13 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
         return kOk;
     }
     /* Operation 17 writes up to the variable's size and a zero. */
-    std::vector<unsigned char> one(static_cast<size_t>(v.type == 7 ? v.size + 1 : width));
+    std::vector<unsigned char> one(static_cast<size_t>(v.type == CFS_LSTR ? v.size + 1 : width));
     for (int32_t k = 0; k < count; ++k) {
         if (const int16_t r = varValue(varNo, 1, first + k, one.data()); r != kOk) {
             return r;
         }
         unsigned char *to = static_cast<unsigned char *>(values) + static_cast<size_t>(k) * static_cast<size_t>(stride);
-        if (v.type == 7) {
+        if (v.type == CFS_LSTR) {
             const size_t n = std::min(std::strlen(reinterpret_cast<const char *>(one.data())),
                                       static_cast<size_t>(stride) - 1);
             std::memcpy(to, one.data(), n);

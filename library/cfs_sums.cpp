@@ -18,22 +18,32 @@ namespace {
 enum SumQ {
     kSqSums,
     kSqSection,
-    kSqChannels,
-    kSqValues,
     kSqPut,
     kSqDelete,
+    kSqPutTwo,
+    kSqCount
 };
 
-const char *const kSumSql[] = {
-    "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part",
+/* The SQL of each statement: a switch over SumQ, so that the compiler
+ * names any statement without its text. */
+const char *sumSqlOf(SumQ q) {
+    switch (q) {
+    case kSqSums:
+        return "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part";
     /* By number too, the key of version 2's table (and id that of version 1's). */
-    "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2",
-    ("SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-     "FROM section_channel WHERE section_id = ?1 ORDER BY chan"),
-    "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no",
-    "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)",
-    "DELETE FROM checksum WHERE owner = ?1",
-};
+    case kSqSection:
+        return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
+    case kSqPut:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    case kSqDelete:
+        return "DELETE FROM checksum WHERE owner = ?1";
+    case kSqPutTwo:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3), (?1, ?4, ?5)";
+    case kSqCount:
+        break;
+    }
+    return nullptr;
+}
 
 int64_t rowLength(int64_t size, int64_t index) {
     return std::min(kChunkBytes, size - index * kChunkBytes);
@@ -42,9 +52,11 @@ int64_t rowLength(int64_t size, int64_t index) {
 } // namespace
 
 sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
+    static_assert(kSqCount == sizeof sumStmts_ / sizeof sumStmts_[0], "one handle per statement");
     sqlite3_stmt *&s = sumStmts_[static_cast<size_t>(q)];
     if (s == nullptr) {
-        *rc = sqlite3_prepare_v3(db_, kSumSql[q], -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        *rc = sqlite3_prepare_v3(db_, sumSqlOf(static_cast<SumQ>(q)), -1, SQLITE_PREPARE_PERSISTENT, &s,
+                                 nullptr);
         if (*rc != SQLITE_OK) {
             sqlite3_finalize(s);
             s = nullptr;
@@ -125,24 +137,33 @@ int16_t CfsFile::checkFileSums() {
     return sum == stored ? kOk : kErrNotOurs;
 }
 
-int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
-    checksum::Layout layout;
+int CfsFile::layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout) {
     int rc = SQLITE_OK;
-    for (int q : {kSqSection, kSqChannels, kSqValues}) {
-        sqlite3_stmt *s = sumStmt(q, &rc);
+    for (int part = 0; part < 3; ++part) {
+        sqlite3_stmt *s = part == 0 ? sumStmt(kSqSection, &rc)
+                                    : stmt(part == 1 ? kQSectionChannels : kQSectionValues, &rc);
         if (s == nullptr) {
             return rc;
         }
         sqlite3_bind_int64(s, 1, owner);
-        if (q == kSqSection) {
+        if (part == 0) {
             sqlite3_bind_int(s, 2, number);
         }
-        rc = checksum::addRows(s, &layout);
+        rc = checksum::addRows(s, layout);
         sqlite3_clear_bindings(s);
         if (rc != SQLITE_OK) {
             return rc;
         }
-        layout.add(-2);
+        layout->add(-2);
+    }
+    return SQLITE_OK;
+}
+
+int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
+    checksum::Layout layout;
+    int rc = layDescriptions(owner, number, &layout);
+    if (rc != SQLITE_OK) {
+        return rc;
     }
     sqlite3_stmt *put = sumStmt(kSqPut, &rc);
     if (put == nullptr) {
@@ -204,21 +225,8 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
     }
     if (entry.checked && !entry.damaged && haveDescriptions && !pending) {
         checksum::Layout layout;
-        for (int q : {kSqSection, kSqChannels, kSqValues}) {
-            sqlite3_stmt *d = sumStmt(q, &rc);
-            if (d == nullptr) {
-                return readFailure(rc);
-            }
-            sqlite3_bind_int64(d, 1, sec.id);
-            if (q == kSqSection) {
-                sqlite3_bind_int(d, 2, numberOf(sec));
-            }
-            rc = checksum::addRows(d, &layout);
-            sqlite3_clear_bindings(d);
-            if (rc != SQLITE_OK) {
-                return readFailure(rc);
-            }
-            layout.add(-2);
+        if ((rc = layDescriptions(sec.id, numberOf(sec), &layout)) != SQLITE_OK) {
+            return readFailure(rc);
         }
         entry.damaged = layout.sum() != descriptions;
     }
@@ -355,13 +363,33 @@ int CfsFile::sumRows(int64_t id, int64_t size) {
     return SQLITE_OK;
 }
 
-int CfsFile::sumPlaced(int64_t id, int64_t size) {
+int CfsFile::sumPlaced(int64_t id, int64_t size, const checksum::Layout &descriptions) {
     int rc = ensureSumTable();
     if (rc != SQLITE_OK) {
         return rc;
     }
     std::vector<uint64_t> rows;
-    if (!running_->finish(size, &rows)) {
+    const bool running = running_->finish(size, &rows);
+    if (running && rows.size() == 1) {
+        /* A section of one row, the common case: both sums in one step. */
+        running_->reset();
+        sqlite3_stmt *put = sumStmt(kSqPutTwo, &rc);
+        if (put == nullptr) {
+            return rc;
+        }
+        Reset reset(put);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+        sqlite3_bind_int64(put, 3, static_cast<int64_t>(descriptions.sum()));
+        sqlite3_bind_int64(put, 4, 0);
+        sqlite3_bind_int64(put, 5, static_cast<int64_t>(rows[0]));
+        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        if (rc == SQLITE_OK) {
+            fileDirty_ = true; /* the count of sections is in the file's sum */
+        }
+        return rc;
+    }
+    if (!running) {
         rc = sumRows(id, size);
     } else {
         sqlite3_stmt *put = sumStmt(kSqPut, &rc);
@@ -374,8 +402,15 @@ int CfsFile::sumPlaced(int64_t id, int64_t size) {
         }
     }
     running_->reset();
+    sqlite3_stmt *put = rc == SQLITE_OK ? sumStmt(kSqPut, &rc) : nullptr;
+    if (put != nullptr) {
+        Reset reset(put);
+        sqlite3_bind_int64(put, 1, id);
+        sqlite3_bind_int64(put, 2, checksum::kDescriptions);
+        sqlite3_bind_int64(put, 3, static_cast<int64_t>(descriptions.sum()));
+        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    }
     if (rc == SQLITE_OK) {
-        dirtySections_.insert(id);
         fileDirty_ = true; /* the count of sections is in the file's sum */
     }
     return rc;
@@ -418,13 +453,21 @@ int16_t CfsFile::flushSums() {
         ~DropAfter() { f->dropBlob(); }
     } dropAfter{this};
     std::sort(ids.begin(), ids.end());
+    /* The placed sections by id, sorted like ids, to find each one's
+     * number in one pass. */
+    std::vector<std::pair<int64_t, size_t>> byId;
+    byId.reserve(sections_.size());
+    for (size_t k = 0; k < sections_.size(); ++k) {
+        byId.emplace_back(sections_[k].id, k);
+    }
+    std::sort(byId.begin(), byId.end());
     for (size_t i = 0; rc == SQLITE_OK && i < ids.size(); ++i) {
         const int64_t id = ids[i];
-        const auto placed = std::find_if(sections_.begin(), sections_.end(),
-                                         [id](const SectionRec &s) { return s.id == id; });
-        if (placed == sections_.end()) {
+        const auto at = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, size_t{0}));
+        if (at == byId.end() || at->first != id) {
             continue; /* removed since */
         }
+        const auto placed = sections_.begin() + static_cast<std::ptrdiff_t>(at->second);
         rc = sumDescriptions(id, static_cast<int32_t>(placed - sections_.begin()) + 1);
         if (rc == SQLITE_OK && dirtyRows_.count(id) != 0) {
             rc = sumRows(id, placed->size);

@@ -6,6 +6,7 @@
 #define TOLVEXAN_LIBRARY_CFS_UTIL_H
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -72,6 +73,55 @@ public:
 
 private:
     sqlite3_stmt *s_ = nullptr;
+};
+
+/* Owns a connection: closed when leaving scope, unless handed on. */
+class Connection {
+public:
+    Connection() = default;
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    ~Connection() { close(); }
+    /* Where sqlite3_open_v2 puts a new connection; closes one held before. */
+    sqlite3 **out() {
+        close();
+        return &db_;
+    }
+    sqlite3 *get() const { return db_; }
+    /* Gives the connection up to a new owner. */
+    sqlite3 *release() {
+        sqlite3 *db = db_;
+        db_ = nullptr;
+        return db;
+    }
+    /* Closes now (a write transaction still open is rolled back); SQLite's result. */
+    int close() {
+        const int rc = db_ != nullptr ? sqlite3_close_v2(db_) : SQLITE_OK;
+        db_ = nullptr;
+        return rc;
+    }
+
+private:
+    sqlite3 *db_ = nullptr;
+};
+
+/* Owns a file descriptor: closed when leaving scope. */
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { close(); }
+    bool valid() const { return fd_ >= 0; }
+    void close() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
 };
 
 /* Resets a cached statement and clears its parameters when leaving scope,

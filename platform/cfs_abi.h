@@ -171,6 +171,7 @@ static CFS_CONSTEXPR inline int32_t cfsElementSize(int32_t type) {
  * -12 from a read (operations 17, 19 to 22, 24): stored bytes fail their
  *    checksum; none of them is delivered (a buffer holds zeros or what the
  *    caller put there), and the handle goes on. */
+#define CFS_ERR_CHECKSUM (-12)
 
 /* Signatures, one per ordinal, the ordinal in the right-hand column (kept
  * by hand: the formatter leaves this block alone). */
@@ -280,6 +281,16 @@ typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
                                            int32_t *checksums);                              /* 111 */
 typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                                  /* 112 */
 /* clang-format on */
+
+/* Whether an ordinal is one of the optional operations above (101-103,
+ * 110-112): the one list of them, for callers and tests that walk them. */
+static inline int cfsIsOptionalOrdinal(int ordinal) {
+    switch (ordinal) {
+    case CFS_ORD_GET_SECTIONS: case CFS_ORD_GET_SECTIONS_CHAN: case CFS_ORD_GET_SECTIONS_VAR:
+    case CFS_ORD_LAST_FAILURE: case CFS_ORD_FILE_CHECKS: case CFS_ORD_CHECK_PAGES: return 1;
+    default: return 0;
+    }
+}
 
 /* Everywhere but Windows the library exports this one function, the
  * counterpart of GetProcAddress by ordinal: the operation with that

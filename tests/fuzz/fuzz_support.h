@@ -67,9 +67,7 @@ using Ops = cfsops::Table;
 
 inline bool exported(int ordinal) {
     return (ordinal >= CFS_ORD_MIN && ordinal <= CFS_ORD_MAX && ordinal != 7) ||
-           (ordinal >= CFS_ORD_GET_SECTIONS && ordinal <= CFS_ORD_GET_SECTIONS_VAR) ||
-           ordinal == CFS_ORD_LAST_FAILURE || ordinal == CFS_ORD_FILE_CHECKS ||
-           ordinal == CFS_ORD_CHECK_PAGES;
+           cfsIsOptionalOrdinal(ordinal);
 }
 
 inline const Ops &ops() {

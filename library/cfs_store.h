@@ -1,0 +1,65 @@
+/*
+ * What the storage side of an open file shares between its parts: the
+ * file-system work (cfs_file_system.cpp), the schema and the building of
+ * new files (cfs_schema.cpp), loading and validation (cfs_load.cpp) and the
+ * connection and its transaction (cfs_transaction.cpp).
+ */
+#ifndef TOLVEXAN_LIBRARY_CFS_STORE_H
+#define TOLVEXAN_LIBRARY_CFS_STORE_H
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace tolvexan::cfslib::store {
+
+/* Internal result of loading: the database has a hot journal that a
+ * read-only connection may not roll back. */
+constexpr int16_t kNeedsRecovery = -100;
+
+struct TableDef {
+    const char *name;
+    const char *sql;
+};
+
+/* The schema of each format version, in the order of sqlite_schema's
+ * names (cfs_schema.cpp). */
+constexpr size_t kTableCount = 7;
+extern const TableDef kTables[kTableCount];
+extern const TableDef kTablesV2[kTableCount];
+const TableDef *tablesOf(uint32_t version);
+
+/* File-system work (cfs_file_system.cpp). */
+std::string sqlitePath(const char *name);
+uint32_t be32(const unsigned char *p);
+int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
+                          unsigned char *out, sqlite3_int64 *size);
+int16_t journalBelongs(const std::string &path, int pageSize);
+int16_t rollBackJournal(const std::string &path);
+/* Syncs the directory that holds path; false when it cannot be opened or
+ * the sync fails. */
+bool syncDirectoryOf(const std::string &path);
+std::string directoryOf(const std::string &path);
+int makeTemporary(const std::string &path, std::string *temp);
+bool linkTemporary(const std::string &path, std::string *temp);
+void removeDeadTemporaries(const std::string &path);
+
+/* Loading (cfs_load.cpp). */
+int16_t checkHeader(const std::string &path, uint32_t *version);
+bool headerPageCount(sqlite3 *db, uint32_t *count);
+bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out);
+bool quickCheck(sqlite3 *db, const char *sql);
+/* An SQL condition: value v.value fits variable description d, by the
+ * element size of its type, or for a text within its size and without a
+ * zero (the sizes from platform/cfs_abi.h). */
+std::string valueFits();
+
+/* The connection (cfs_transaction.cpp). */
+void configure(sqlite3 *db, bool writable);
+int openDb(const std::string &path, int flags, sqlite3 **db);
+
+} // namespace tolvexan::cfslib::store
+
+#endif
