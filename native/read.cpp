@@ -32,7 +32,7 @@ namespace tolvexan::native {
 
 namespace {
 
-constexpr int16_t kChecksumFails = -12;
+constexpr int16_t kChecksumFails = CFS_ERR_CHECKSUM;
 
 // What a channel's reads found, the last one of a section's that counts.
 enum class Found { Nothing, Refused, Short };

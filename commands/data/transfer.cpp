@@ -167,7 +167,7 @@ mxArray *outputColumn(std::size_t n) {
 
 const char *failedPieceWarning(int32_t handle, int ordinal, int16_t code) {
     if (code == 0) code = cfs::lastFailure(handle, ordinal);
-    return code == -12 ? kReadDamaged : kReadFailed;
+    return code == CFS_ERR_CHECKSUM ? kReadDamaged : kReadFailed;
 }
 
 void refuseCount(const char *command, const char *name, const SampleType &type) {
