@@ -328,6 +328,9 @@ private:
     SectionRec *section(int32_t number);
     /* Reads section number's row into sections_ (a file read lazily). */
     int16_t loadSection(int32_t number);
+    /* Reads a section's record from a statement's columns at .. at + 2
+     * (id, size, flags); false when a damaged file holds something else. */
+    static bool sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec);
     /* True when sections are read from the file as they are first used:
      * a version-2 file opened to read. */
     bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
@@ -404,9 +407,27 @@ private:
         std::vector<uint64_t> rows;
         std::vector<char> verified;
     };
+    /* A section's sums as stored, read row by row, before they are judged. */
+    struct StoredSums {
+        SectionSums entry;
+        bool haveDescriptions = false;
+        uint64_t descriptions = 0;
+        /* Takes one stored sum, its part and value at columns at, at + 1. */
+        void take(sqlite3_stmt *s, int at);
+    };
     int16_t checkFileSums();
     void resetSums();
     int16_t sectionChecked(const SectionRec &s);
+    /* Checks the sums of sections first .. first + count - 1 of a file read
+     * lazily as sectionChecked would one by one, with a few statements for
+     * the whole run, and keeps what it finds in sums_; a section it cannot
+     * settle so (a damaged record, a failed read) is left for
+     * sectionChecked, which reports it in its turn. */
+    void runChecked(int32_t first, int32_t count);
+    /* Judges a section's stored sums, all but the sum of its descriptions:
+     * true when that sum remains to be compared with their layout. */
+    bool judgeSums(const SectionRec &s, StoredSums *stored) const;
+    int16_t keepSums(int64_t id, SectionSums &&entry);
     int16_t checkedRead(const SectionRec &s, int64_t index, int64_t within, int64_t take,
                         unsigned char *dst, bool *served);
     void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
@@ -439,7 +460,7 @@ private:
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
-    std::array<sqlite3_stmt *, 5> sumStmts_{}; /* cfs_sums.cpp checks the count */
+    std::array<sqlite3_stmt *, 10> sumStmts_{}; /* cfs_sums.cpp checks the count */
 
     sqlite3 *db_;
     Mode mode_;

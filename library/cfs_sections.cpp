@@ -22,10 +22,24 @@ int16_t CfsFile::checkRange(int32_t first, int32_t count) const {
     return kOk;
 }
 
+bool CfsFile::sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec) {
+    int64_t id, size, flags;
+    if (!intColumn(s, at, 1, kMaxSectionId - 1, &id) ||
+        !intColumn(s, at + 1, 0, kMaxSectionBytes, &size) ||
+        !intColumn(s, at + 2, 0, UINT16_MAX, &flags)) {
+        return false;
+    }
+    *rec = SectionRec{id, size, static_cast<int32_t>(flags)};
+    return true;
+}
+
 int16_t CfsFile::sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags) {
     if (const int16_t r = checkRange(first, count); r != kOk) {
         return r;
     }
+    /* The whole run's records and sums at once; the loop finds what that
+     * left, in order, as one section at a time would. */
+    runChecked(first, count);
     for (int32_t k = 0; k < count; ++k) {
         const SectionRec *s = section(first + k);
         if (s == nullptr) {
@@ -53,6 +67,7 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
     if (const int16_t r = checkRange(first, count); r != kOk) {
         return r;
     }
+    runChecked(first, count);
     /* A file opened to read does not change: what is read here serves the
      * reads of the channel's data that follow. */
     prefetchChannel_ = -1;
@@ -101,6 +116,7 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
     if (values == nullptr) {
         return kOk;
     }
+    runChecked(first, count);
     /* Operation 17 writes up to the variable's size and a zero. */
     std::vector<unsigned char> one(static_cast<size_t>(v.type == CFS_LSTR ? v.size + 1 : width));
     for (int32_t k = 0; k < count; ++k) {

@@ -21,6 +21,11 @@ enum SumQ {
     kSqPut,
     kSqDelete,
     kSqPutTwo,
+    kSqRunRecords,
+    kSqRunSections,
+    kSqRunSums,
+    kSqRunChannels,
+    kSqRunValues,
     kSqCount
 };
 
@@ -39,6 +44,23 @@ const char *sumSqlOf(SumQ q) {
         return "DELETE FROM checksum WHERE owner = ?1";
     case kSqPutTwo:
         return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3), (?1, ?4, ?5)";
+    /* A run of sections at once (runChecked): their records by number,
+     * and their rows of each table as the statements above and
+     * layDescriptions read them for one section, by owner. */
+    case kSqRunRecords:
+        return "SELECT number, id, size, flags FROM section WHERE number BETWEEN ?1 AND ?2 "
+               "ORDER BY number";
+    case kSqRunSections:
+        return "SELECT id, size, flags FROM section WHERE number BETWEEN ?1 AND ?2 ORDER BY number";
+    case kSqRunSums:
+        return "SELECT owner, part, sum FROM checksum WHERE owner BETWEEN ?1 AND ?2 "
+               "ORDER BY owner, part";
+    case kSqRunChannels:
+        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
+               "FROM section_channel WHERE section_id BETWEEN ?1 AND ?2 ORDER BY section_id, chan";
+    case kSqRunValues:
+        return "SELECT owner, var_no, value FROM var_value WHERE owner BETWEEN ?1 AND ?2 "
+               "ORDER BY owner, var_no";
     case kSqCount:
         break;
     }
@@ -177,6 +199,42 @@ int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+void CfsFile::StoredSums::take(sqlite3_stmt *s, int at) {
+    if (sqlite3_column_type(s, at) != SQLITE_INTEGER ||
+        sqlite3_column_type(s, at + 1) != SQLITE_INTEGER) {
+        entry.damaged = true;
+        return;
+    }
+    const int64_t part = sqlite3_column_int64(s, at);
+    const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, at + 1));
+    if (part == checksum::kDescriptions) {
+        haveDescriptions = true;
+        descriptions = sum;
+    } else if (part == static_cast<int64_t>(entry.rows.size())) {
+        entry.rows.push_back(sum);
+    } else {
+        entry.damaged = true;
+    }
+}
+
+bool CfsFile::judgeSums(const SectionRec &sec, StoredSums *stored) const {
+    SectionSums &entry = stored->entry;
+    const bool pending = dirtySections_.count(sec.id) != 0;
+    entry.checked = stored->haveDescriptions || !entry.rows.empty() || version_ >= 2;
+    if (entry.checked && !entry.damaged) {
+        entry.damaged = static_cast<int64_t>(entry.rows.size()) != chunkCount(sec.size) ||
+                        (!stored->haveDescriptions && !pending);
+    }
+    return entry.checked && !entry.damaged && stored->haveDescriptions && !pending;
+}
+
+int16_t CfsFile::keepSums(int64_t id, SectionSums &&entry) {
+    entry.verified.assign(entry.rows.size(), 0);
+    const bool damaged = entry.damaged;
+    sums_.emplace(id, std::move(entry));
+    return damaged ? kErrChecksum : kOk;
+}
+
 int16_t CfsFile::sectionChecked(const SectionRec &sec) {
     if (&sec == &staged_ || !sumTable_) {
         return kOk;
@@ -185,55 +243,167 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
     if (found != sums_.end()) {
         return found->second.damaged ? kErrChecksum : kOk;
     }
-    SectionSums entry;
+    StoredSums stored;
     int rc;
     sqlite3_stmt *s = sumStmt(kSqSums, &rc);
     if (s == nullptr) {
         return readFailure(rc);
     }
-    bool haveDescriptions = false;
-    uint64_t descriptions = 0;
     {
         Reset reset(s);
         sqlite3_bind_int64(s, 1, sec.id);
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            if (sqlite3_column_type(s, 0) != SQLITE_INTEGER ||
-                sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-                entry.damaged = true;
-                continue;
-            }
-            const int64_t part = sqlite3_column_int64(s, 0);
-            const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, 1));
-            if (part == checksum::kDescriptions) {
-                haveDescriptions = true;
-                descriptions = sum;
-            } else if (part == static_cast<int64_t>(entry.rows.size())) {
-                entry.rows.push_back(sum);
-            } else {
-                entry.damaged = true;
-            }
+            stored.take(s, 0);
         }
         if (rc != SQLITE_DONE) {
             return readFailure(rc);
         }
     }
-    const bool pending = dirtySections_.count(sec.id) != 0;
-    entry.checked = haveDescriptions || !entry.rows.empty() || version_ >= 2;
-    if (entry.checked && !entry.damaged) {
-        entry.damaged = static_cast<int64_t>(entry.rows.size()) != chunkCount(sec.size) ||
-                        (!haveDescriptions && !pending);
-    }
-    if (entry.checked && !entry.damaged && haveDescriptions && !pending) {
+    if (judgeSums(sec, &stored)) {
         checksum::Layout layout;
         if ((rc = layDescriptions(sec.id, numberOf(sec), &layout)) != SQLITE_OK) {
             return readFailure(rc);
         }
-        entry.damaged = layout.sum() != descriptions;
+        stored.entry.damaged = layout.sum() != stored.descriptions;
     }
-    entry.verified.assign(entry.rows.size(), 0);
-    const bool damaged = entry.damaged;
-    sums_.emplace(sec.id, std::move(entry));
-    return damaged ? kErrChecksum : kOk;
+    return keepSums(sec.id, std::move(stored.entry));
+}
+
+void CfsFile::runChecked(int32_t first, int32_t count) {
+    /* Elsewhere sections change, and are checked one by one. */
+    if (!lazy() || !sumTable_ || count < 2) {
+        return;
+    }
+    const int32_t last = first + count - 1;
+    SectionRec *const run = sections_.data() + (first - 1);
+    int rc;
+    /* The records not read yet, in one statement; the run ends before the
+     * first that is missing or damaged. */
+    int32_t loaded = 0;
+    while (loaded < count && run[loaded].id != 0) {
+        ++loaded;
+    }
+    if (loaded < count) {
+        sqlite3_stmt *s = sumStmt(kSqRunRecords, &rc);
+        if (s == nullptr) {
+            return;
+        }
+        Reset reset(s);
+        sqlite3_bind_int(s, 1, first + loaded);
+        sqlite3_bind_int(s, 2, last);
+        while (loaded < count && sqlite3_step(s) == SQLITE_ROW) {
+            SectionRec rec;
+            if (sqlite3_column_int64(s, 0) != first + loaded || !sectionRecord(s, 1, &rec)) {
+                break;
+            }
+            if (run[loaded].id == 0) {
+                run[loaded] = rec;
+            }
+            ++loaded;
+        }
+    }
+    /* The sections to check, by id; a damaged file may give two sections
+     * one id, which sectionChecked checks once, as the first. */
+    std::vector<std::pair<int64_t, int32_t>> want;
+    for (int32_t k = 0; k < loaded; ++k) {
+        if (sums_.count(run[k].id) == 0) {
+            want.emplace_back(run[k].id, k);
+        }
+    }
+    if (want.empty()) {
+        return;
+    }
+    std::sort(want.begin(), want.end());
+    want.erase(std::unique(want.begin(), want.end(),
+                           [](const auto &a, const auto &b) { return a.first == b.first; }),
+               want.end());
+    std::vector<int32_t> slot(static_cast<size_t>(loaded), -1);
+    for (size_t w = 0; w < want.size(); ++w) {
+        slot[static_cast<size_t>(want[w].second)] = static_cast<int32_t>(w);
+    }
+    std::vector<StoredSums> stored(want.size());
+    std::vector<checksum::Layout> layouts(want.size());
+    /* Each section's row, as layDescriptions lays it out: every number of
+     * the loaded part of the run has its row. */
+    {
+        sqlite3_stmt *s = sumStmt(kSqRunSections, &rc);
+        if (s == nullptr) {
+            return;
+        }
+        Reset reset(s);
+        sqlite3_bind_int(s, 1, first);
+        sqlite3_bind_int(s, 2, first + loaded - 1);
+        int32_t k = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW && k < loaded) {
+            const int32_t w = slot[static_cast<size_t>(k++)];
+            if (w >= 0 && sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
+                sqlite3_column_int64(s, 0) == want[static_cast<size_t>(w)].first) {
+                checksum::addRow(s, &layouts[static_cast<size_t>(w)]);
+            }
+        }
+        if (rc != SQLITE_DONE || k != loaded) {
+            return;
+        }
+    }
+    for (checksum::Layout &layout : layouts) {
+        layout.add(-2);
+    }
+    /* The rows of owners lo .. hi of one table, each given to the wanted
+     * section it belongs to; rows of other owners in the span are passed
+     * over. */
+    auto eachRow = [&](int q, size_t from, size_t to, auto &&use) {
+        sqlite3_stmt *s = sumStmt(q, &rc);
+        if (s == nullptr) {
+            return false;
+        }
+        Reset reset(s);
+        sqlite3_bind_int64(s, 1, want[from].first);
+        sqlite3_bind_int64(s, 2, want[to - 1].first);
+        const auto begin = want.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = want.begin() + static_cast<std::ptrdiff_t>(to);
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+                continue;
+            }
+            const int64_t owner = sqlite3_column_int64(s, 0);
+            const auto at = std::lower_bound(begin, end, std::make_pair(owner, INT32_MIN));
+            if (at != end && at->first == owner) {
+                use(s, static_cast<size_t>(at - want.begin()));
+            }
+        }
+        return rc == SQLITE_DONE;
+    };
+    /* Spans of ids at most about twice as wide as the sections they hold,
+     * so that ids far apart are not read through everything between. */
+    for (size_t from = 0, to; from < want.size(); from = to) {
+        for (to = from + 1; to < want.size() &&
+                            want[to].first - want[from].first <= 2 * static_cast<int64_t>(to - from) + 64;
+             ++to) {
+        }
+        auto ended = [&] {
+            for (size_t w = from; w < to; ++w) {
+                layouts[w].add(-2);
+            }
+        };
+        if (!eachRow(kSqRunSums, from, to, [&](sqlite3_stmt *s, size_t w) { stored[w].take(s, 1); }) ||
+            !eachRow(kSqRunChannels, from, to,
+                     [&](sqlite3_stmt *s, size_t w) { checksum::addRow(s, &layouts[w]); })) {
+            return;
+        }
+        ended();
+        if (!eachRow(kSqRunValues, from, to,
+                     [&](sqlite3_stmt *s, size_t w) { checksum::addRow(s, &layouts[w]); })) {
+            return;
+        }
+        ended();
+        for (size_t w = from; w < to; ++w) {
+            const SectionRec &sec = run[want[w].second];
+            if (judgeSums(sec, &stored[w])) {
+                stored[w].entry.damaged = layouts[w].sum() != stored[w].descriptions;
+            }
+            keepSums(sec.id, std::move(stored[w].entry));
+        }
+    }
 }
 
 int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,

@@ -4,6 +4,8 @@
  * operations 21, 24, 19 and 17 give one section at a time, writes nothing
  * past the run it was asked for, and refuses what those refuse.
  */
+#include <sqlite3.h>
+
 #include "cfs_test_support.h"
 
 using namespace cfstest;
@@ -118,6 +120,90 @@ TEST_F(ManySections, AnswerAsTheOneSectionOperations) {
 /* Reads of a channel's data after operation 102 (which the library keeps
  * what it read for) give what they give without it, for that channel,
  * another one, and sections outside the run. */
+/* A run of sections is checked at once; what it finds for each section,
+ * and which failure it reports first, is what checking the sections one
+ * at a time finds, with the damage in the middle of the run. */
+TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
+    ASSERT_EQ(cfs().close(h_), 0);
+    h_ = -1;
+    const std::string original = slurp(path_);
+    struct Case {
+        const char *what;
+        const char *sql;
+        int firstBad; /* 0: none */
+        int16_t code;
+    };
+#define ID(n) "(SELECT id FROM section WHERE number = " #n ")"
+    const Case cases[] = {
+        {"intact", "SELECT 1", 0, 0},
+        {"descriptions' sum", "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(3), 3, -12},
+        {"a row's sum missing", "DELETE FROM checksum WHERE part = 0 AND owner = " ID(3), 3, -12},
+        {"a row's sum out of place", "UPDATE checksum SET part = 7 WHERE part = 0 AND owner = " ID(4), 4, -12},
+        {"a sum not an integer", "UPDATE checksum SET sum = 'x' WHERE part = 0 AND owner = " ID(3), 3, -12},
+        {"a channel row changed", "UPDATE section_channel SET points = points + 1 WHERE chan = 1 AND "
+                                  "section_id = " ID(4), 4, -12},
+        {"a channel row added", "INSERT INTO section_channel SELECT id, 2, 0, 0, 0, 0, 0, 0 FROM section "
+                                "WHERE number = 3", 3, -12},
+        {"a value changed", "UPDATE var_value SET value = x'0000' WHERE var_no = 0 AND owner = " ID(5), 5, -12},
+        {"a value removed", "DELETE FROM var_value WHERE var_no = 2 AND owner = " ID(3), 3, -12},
+        {"a section's row changed", "UPDATE section SET flags = flags + 1 WHERE number = 4", 4, -12},
+        /* Rows of owners that are no section's, between those of the run. */
+        {"rows of owners between sections",
+         "INSERT INTO var_value VALUES(" ID(3) " + 0.5, 0, x'0000');"
+         "INSERT INTO section_channel VALUES(" ID(3) " + 0.5, 0, 0, 0, 0, 0, 0, 0);"
+         "INSERT INTO checksum VALUES(" ID(3) " + 0.5, 0, 0)", 0, 0},
+        /* The run's records end at a damaged one; the sums before it are
+         * still reported first. */
+        {"a record damaged after a damaged sum",
+         "UPDATE section SET size = -1 WHERE number = 5;"
+         "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(2), 2, -12},
+        {"a record damaged", "UPDATE section SET size = -1 WHERE number = 4", 4, -3},
+    };
+#undef ID
+    const std::string path = dir_.file("altered.cfs");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path, original);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        /* One at a time: operation 24 checks each section's sums. */
+        std::vector<int16_t> each(kSections + 1, 0);
+        int16_t h = cfs().open(path.c_str(), 0, 0);
+        ASSERT_GE(h, 0);
+        uint16_t flag;
+        for (int n = 1; n <= kSections; ++n) {
+            each[static_cast<size_t>(n)] = cfs().dsFlags(h, n, 0, &flag);
+        }
+        ASSERT_EQ(cfs().close(h), 0);
+        const auto bad = std::find_if(each.begin() + 1, each.end(), [](int16_t r) { return r != 0; });
+        ASSERT_EQ(bad == each.end() ? 0 : bad - each.begin(), c.firstBad);
+        ASSERT_EQ(bad == each.end() ? 0 : *bad, c.code);
+        /* Each of the run operations, on a file just opened, reports that
+         * failure, and leaves every section answering as before. */
+        std::vector<int32_t> ints(kSections), more(kSections);
+        std::vector<uint16_t> flags(kSections);
+        std::vector<float> scales(4 * kSections);
+        std::vector<int16_t> sweeps(kSections);
+        const std::function<int16_t(int16_t)> runs[] = {
+            [&](int16_t f) { return getSections()(f, 1, kSections, ints.data(), flags.data()); },
+            [&](int16_t f) { return getChan()(f, 1, 1, kSections, ints.data(), more.data(), scales.data()); },
+            [&](int16_t f) { return getVar()(f, 0, 1, kSections, sweeps.data(), 2); },
+        };
+        for (size_t r = 0; r < 3; ++r) {
+            SCOPED_TRACE("operation " + std::to_string(101 + r));
+            h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            EXPECT_EQ(runs[r](h), c.code);
+            for (int n = 1; n <= kSections; ++n) {
+                EXPECT_EQ(cfs().dsFlags(h, n, 0, &flag), each[static_cast<size_t>(n)]) << n;
+            }
+            EXPECT_EQ(cfs().close(h), 0);
+        }
+    }
+}
+
 TEST_F(ManySections, ChannelDataAfterTheRunReadsAsWithout) {
     auto elements = [](int16_t h, int c, int32_t n) {
         std::vector<unsigned char> buf(4096, 0);
