@@ -54,12 +54,11 @@ int16_t CfsFile::loadSection(int32_t number) {
     if (rc != SQLITE_ROW) {
         return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
     }
-    int64_t id, size, flags;
-    if (!intColumn(s, 0, 1, kMaxSectionId - 1, &id) || !intColumn(s, 1, 0, kMaxSectionBytes, &size) ||
-        !intColumn(s, 2, 0, UINT16_MAX, &flags)) {
+    SectionRec rec;
+    if (!sectionRecord(s, 0, &rec)) {
         return kErrNotOurs;
     }
-    sections_[static_cast<size_t>(number) - 1] = SectionRec{id, size, static_cast<int32_t>(flags)};
+    sections_[static_cast<size_t>(number) - 1] = rec;
     return kOk;
 }
 
