@@ -31,7 +31,8 @@ CfsExportFn lookup;
 std::string dir;
 
 double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 double median(std::vector<double> v) {
@@ -93,10 +94,10 @@ void fail(const char *what, long r) {
     std::fprintf(stderr, "%s: %ld\n", what, r);
     std::exit(1);
 }
-#define OK(x)                                   \
-    do {                                        \
-        const long r_ = (x);                    \
-        if (r_ < 0) fail(#x, r_);               \
+#define OK(x)                     \
+    do {                          \
+        const long r_ = (x);      \
+        if (r_ < 0) fail(#x, r_); \
     } while (0)
 
 std::vector<int16_t> samples(size_t n) {
@@ -211,7 +212,8 @@ void perSection() {
                 "per section, 10,000 x 100 int16:", tw / n * 1e6, td / n * 1e6, ti / n * 1e6, tc);
     const double all = timed(3, [&] { writeSweeps(path, n, 100); });
     std::vector<int16_t> flat(static_cast<size_t>(n) * 100);
-    const double plain = timed(3, [&] { writePlain(dir + "/sweeps.bin", flat.data(), flat.size() * 2, true); });
+    const double plain = timed(
+        3, [&] { writePlain(dir + "/sweeps.bin", flat.data(), flat.size() * 2, true); });
     row("write 10,000 sections x 100 int16 + close", all, "fwrite + fdatasync", plain, 0);
 
     /* Reading every section's channel back. */
@@ -247,7 +249,8 @@ void perSection() {
             OK(h);
             OK(many(h, 1, n, sizes.data(), flags.data()));
             OK(manyChan(h, 0, 1, n, starts.data(), points.data(), scales.data()));
-            for (int k = 1; k <= n; ++k) readChannel(h, k, points[static_cast<size_t>(k) - 1], out.data());
+            for (int k = 1; k <= n; ++k)
+                readChannel(h, k, points[static_cast<size_t>(k) - 1], out.data());
             OK(c.close(h));
         });
         row("open + 101 + 102 + read 10,000 sections (20)", bulk, "fread of the samples", rp, 0);
@@ -271,11 +274,13 @@ void durable(size_t n, double goalTime, double goalBytes) {
     char what[96];
     std::snprintf(what, sizeof what, "durable write of %zu int16 (create..close)", n);
     row(what, t, "fwrite + fdatasync", p, goalTime);
-    std::printf("%-52s %10lld bytes written to disk, %.2f x the samples' (fwrite: %lld)", "",
-                ours, static_cast<double>(ours) / (2.0 * static_cast<double>(n)), theirs);
+    std::printf("%-52s %10lld bytes written to disk, %.2f x the samples' (fwrite: %lld)", "", ours,
+                static_cast<double>(ours) / (2.0 * static_cast<double>(n)), theirs);
     if (goalBytes > 0)
         std::printf("  goal <= %.2f %s", goalBytes,
-                    static_cast<double>(ours) <= goalBytes * 2.0 * static_cast<double>(n) ? "met" : "MISSED");
+                    static_cast<double>(ours) <= goalBytes * 2.0 * static_cast<double>(n)
+                        ? "met"
+                        : "MISSED");
     std::printf("\n");
 }
 
@@ -295,9 +300,12 @@ void openCost() {
             OK(c.close(h));
         });
         if (n == 100) at100 = t;
-        std::printf("%-52s %10.6f s  (goal <= 0.002 %s)", ("open + read the middle of " + std::to_string(n) + " sections").c_str(), t,
+        std::printf("%-52s %10.6f s  (goal <= 0.002 %s)",
+                    ("open + read the middle of " + std::to_string(n) + " sections").c_str(), t,
                     t <= 0.002 ? "met" : "MISSED");
-        if (n == 32767) std::printf("; / at 100: %.2f (goal <= 1.5 %s)", t / at100, t / at100 <= 1.5 ? "met" : "MISSED");
+        if (n == 32767)
+            std::printf("; / at 100: %.2f (goal <= 1.5 %s)", t / at100,
+                        t / at100 <= 1.5 ? "met" : "MISSED");
         std::printf("\n");
         std::remove(path.c_str());
     }
@@ -324,7 +332,10 @@ void longRead(size_t big) {
     /* Memory: the peak above the resident size before one read into a
      * buffer already resident. */
     std::FILE *cr = std::fopen("/proc/self/clear_refs", "w");
-    if (cr) { std::fputs("5", cr); std::fclose(cr); }
+    if (cr) {
+        std::fputs("5", cr);
+        std::fclose(cr);
+    }
     const long before = statusKiB("VmRSS:");
     readChannel(h, 1, static_cast<int32_t>(big), out.data());
     const long peak = statusKiB("VmHWM:");
@@ -334,7 +345,7 @@ void longRead(size_t big) {
     std::remove(raw.c_str());
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
@@ -350,7 +361,9 @@ int main(int argc, char **argv) {
     dir = argc > 2 ? argv[2] : ".";
     const size_t big = argc > 3 ? static_cast<size_t>(std::atof(argv[3])) : 50000000;
     std::string only = argc > 4 ? argv[4] : "";
-    auto want = [&](const char *what) { return only.empty() || only.find(what) != std::string::npos; };
+    auto want = [&](const char *what) {
+        return only.empty() || only.find(what) != std::string::npos;
+    };
     if (want("size")) sizes(big);
     if (want("section")) perSection();
     if (want("durable")) {

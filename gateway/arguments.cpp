@@ -79,7 +79,8 @@ void Inputs::wholeText(int position, const char *name, char *buffer, std::size_t
     const mxArray *a = character(position, name);
     const std::size_t length = textLength(a);
     if (capacity == 0 || length > capacity - 1)
-        refuse(command_, name, ("must have at most " + std::to_string(capacity - 1) + " characters").c_str());
+        refuse(command_, name,
+               ("must have at most " + std::to_string(capacity - 1) + " characters").c_str());
     if (containsZero(a)) refuse(command_, name, "must not contain a zero character");
     copyText(a, buffer, capacity);
 }

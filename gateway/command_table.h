@@ -15,9 +15,9 @@ constexpr int kAnyOutputs = -1;
 
 struct Command {
     const char *name;
-    int outputs;          // exact number of outputs required, or kAnyOutputs
-    Strength strength;    // of the message when the output count differs
-    const char *message;  // null when there is no rule
+    int outputs;                 // exact number of outputs required, or kAnyOutputs
+    Strength strength;           // of the message when the output count differs
+    const char *message;         // null when there is no rule
     OutputsHandler withOutputs;  // exactly one of the two handler forms is set
     InputsHandler inputsOnly;
 };

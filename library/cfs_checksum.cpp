@@ -165,8 +165,10 @@ int createTable(sqlite3 *db) {
     }
     sqlite3_stmt *s = nullptr;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO checksum(owner, part, sum) "
-                                    "VALUES(0, ?1, ?2)", -1, &s, nullptr);
+        rc = sqlite3_prepare_v2(db,
+                                "INSERT OR REPLACE INTO checksum(owner, part, sum) "
+                                "VALUES(0, ?1, ?2)",
+                                -1, &s, nullptr);
     }
     if (rc == SQLITE_OK) {
         sqlite3_bind_int64(s, 1, kDescriptions);
@@ -193,4 +195,4 @@ bool tableExists(sqlite3 *db, bool *exists) {
     return ok;
 }
 
-} // namespace tolvexan::cfslib::checksum
+}  // namespace tolvexan::cfslib::checksum

@@ -91,6 +91,6 @@ int createTable(sqlite3 *db);
 /* Whether the database holds the table; false when that cannot be read. */
 bool tableExists(sqlite3 *db, bool *exists);
 
-} // namespace tolvexan::cfslib::checksum
+}  // namespace tolvexan::cfslib::checksum
 
 #endif

@@ -79,7 +79,6 @@ Registry &registry() {
     return r;
 }
 
-
 void record(int32_t handle, int ordinal, int32_t code) {
     ErrorRecord &last = registry().last;
     last.set = true;
@@ -97,7 +96,8 @@ void record(int32_t handle, int ordinal, int32_t code) {
 }
 
 /* Runs one operation; a negative result is recorded. */
-template <typename Fn> int32_t guarded(int ordinal, int32_t handle, Fn &&fn) {
+template <typename Fn>
+int32_t guarded(int ordinal, int32_t handle, Fn &&fn) {
     int32_t r;
     try {
         r = fn();
@@ -113,7 +113,8 @@ template <typename Fn> int32_t guarded(int ordinal, int32_t handle, Fn &&fn) {
 }
 
 /* Runs one operation on the file that handle names. */
-template <typename Fn> int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
+template <typename Fn>
+int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
     return guarded(ordinal, handle, [&]() -> int32_t {
         if (handle < 0 || handle >= kMaxFiles || !registry().files[static_cast<size_t>(handle)]) {
             return kErrBadHandle;
@@ -134,7 +135,8 @@ template <typename Fn> int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
 
 /* Runs one change on the file that handle names; a change that succeeded
  * is work that a later rollback would lose. */
-template <typename Fn> int32_t onChange(int ordinal, int32_t handle, Fn &&fn) {
+template <typename Fn>
+int32_t onChange(int ordinal, int32_t handle, Fn &&fn) {
     return onFile(ordinal, handle, [&](CfsFile &f) -> int32_t {
         const int32_t r = fn(f);
         if (r >= 0) {
@@ -161,8 +163,8 @@ bool openElsewhere(const char *name, bool forWriting) {
         return false;
     }
     for (const std::unique_ptr<CfsFile> &f : registry().files) {
-        if (f && f->owner() == currentPid() && f->device() == st.st_dev && f->inode() == st.st_ino &&
-            (forWriting || f->mode() != Mode::kReadOnly)) {
+        if (f && f->owner() == currentPid() && f->device() == st.st_dev &&
+            f->inode() == st.st_ino && (forWriting || f->mode() != Mode::kReadOnly)) {
             return true;
         }
     }
@@ -183,8 +185,8 @@ int16_t CFS_CALL createFile(const char *name, const char *comment, int32_t block
             return kErrCannotOpen;
         }
         std::unique_ptr<CfsFile> f;
-        CreateArgs args{name, comment, blockSize, channels, fileVars, dsVars, fileVarCount,
-                        dsVarCount};
+        CreateArgs args{name,     comment, blockSize,    channels,
+                        fileVars, dsVars,  fileVarCount, dsVarCount};
         int16_t r = CfsFile::create(args, &f);
         if (r != kOk) {
             return r;
@@ -226,7 +228,8 @@ int16_t CFS_CALL closeFile(int32_t handle) {
 }
 
 int16_t CFS_CALL commitFile(int32_t handle) {
-    return narrow(onFile(CFS_ORD_COMMIT_FILE, handle, [](CfsFile &f) -> int32_t { return f.commit(); }));
+    return narrow(
+        onFile(CFS_ORD_COMMIT_FILE, handle, [](CfsFile &f) -> int32_t { return f.commit(); }));
 }
 
 int16_t CFS_CALL setFileChan(int32_t handle, int32_t channel, const char *name, const char *yUnits,
@@ -254,27 +257,28 @@ int16_t CFS_CALL writeData(int32_t handle, int32_t section, int32_t startOffset,
 }
 
 int16_t CFS_CALL clearDS(int32_t handle) {
-    return narrow(onChange(CFS_ORD_CLEAR_DS, handle, [](CfsFile &f) -> int32_t { return f.clearStaged(); }));
+    return narrow(
+        onChange(CFS_ORD_CLEAR_DS, handle, [](CfsFile &f) -> int32_t { return f.clearStaged(); }));
 }
 
 int16_t CFS_CALL insertDS(int32_t handle, int32_t section, int32_t flags) {
     return narrow(onChange(CFS_ORD_INSERT_DS, handle,
-                         [&](CfsFile &f) -> int32_t { return f.insertStaged(section, flags); }));
+                           [&](CfsFile &f) -> int32_t { return f.insertStaged(section, flags); }));
 }
 
 int16_t CFS_CALL appendDS(int32_t handle, int32_t size, int32_t flags) {
     return narrow(onChange(CFS_ORD_APPEND_DS, handle,
-                         [&](CfsFile &f) -> int32_t { return f.appendStaged(size, flags); }));
+                           [&](CfsFile &f) -> int32_t { return f.appendStaged(size, flags); }));
 }
 
 int16_t CFS_CALL removeDS(int32_t handle, int32_t section) {
     return narrow(onChange(CFS_ORD_REMOVE_DS, handle,
-                         [&](CfsFile &f) -> int32_t { return f.removeSection(section); }));
+                           [&](CfsFile &f) -> int32_t { return f.removeSection(section); }));
 }
 
 int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
     return narrow(onChange(CFS_ORD_SET_COMMENT, handle,
-                         [&](CfsFile &f) -> int32_t { return f.setComment(comment); }));
+                           [&](CfsFile &f) -> int32_t { return f.setComment(comment); }));
 }
 
 int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
@@ -292,12 +296,13 @@ int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32
 }
 
 int16_t CFS_CALL getGenInfo(int32_t handle, char *time, char *date, char *comment) {
-    return narrow(onFile(CFS_ORD_GET_GEN_INFO, handle,
-                         [&](CfsFile &f) -> int32_t { return f.generalInfo(time, date, comment); }));
+    return narrow(onFile(CFS_ORD_GET_GEN_INFO, handle, [&](CfsFile &f) -> int32_t {
+        return f.generalInfo(time, date, comment);
+    }));
 }
 
-int16_t CFS_CALL getFileInfo(int32_t handle, int16_t *channels, int16_t *fileVars,
-                             int16_t *dsVars, int16_t *sections) {
+int16_t CFS_CALL getFileInfo(int32_t handle, int16_t *channels, int16_t *fileVars, int16_t *dsVars,
+                             int16_t *sections) {
     return narrow(onFile(CFS_ORD_GET_FILE_INFO, handle, [&](CfsFile &f) -> int32_t {
         return f.fileInfo(channels, fileVars, dsVars, sections);
     }));
@@ -325,9 +330,9 @@ int16_t CFS_CALL getFileChan(int32_t handle, int32_t channel, char *name, char *
     }));
 }
 
-int16_t CFS_CALL getDSChan(int32_t handle, int32_t channel, int32_t section,
-                           int32_t *startOffset, int32_t *points, float *yScale, float *yOffset,
-                           float *xScale, float *xOffset) {
+int16_t CFS_CALL getDSChan(int32_t handle, int32_t channel, int32_t section, int32_t *startOffset,
+                           int32_t *points, float *yScale, float *yOffset, float *xScale,
+                           float *xOffset) {
     return narrow(onFile(CFS_ORD_GET_DS_CHAN, handle, [&](CfsFile &f) -> int32_t {
         if (yScale == nullptr || yOffset == nullptr || xScale == nullptr || xOffset == nullptr) {
             return kErrBadArgument;
@@ -344,9 +349,8 @@ int16_t CFS_CALL getDSChan(int32_t handle, int32_t channel, int32_t section,
     }));
 }
 
-int16_t CFS_CALL getChanData(int32_t handle, int32_t channel, int32_t section,
-                             int32_t firstElement, int32_t count, void *buffer,
-                             int32_t areaBytes) {
+int16_t CFS_CALL getChanData(int32_t handle, int32_t channel, int32_t section, int32_t firstElement,
+                             int32_t count, void *buffer, int32_t areaBytes) {
     int32_t r = onFile(CFS_ORD_GET_CHAN_DATA, handle, [&](CfsFile &f) -> int32_t {
         return f.channelData(channel, section, firstElement, count, buffer, areaBytes);
     });
@@ -394,15 +398,13 @@ int16_t CFS_CALL lastFailure(int16_t *handle, int16_t *operation, int16_t *error
 }
 
 int16_t CFS_CALL fileChecks(int32_t handle, int32_t *version, int32_t *checksums) {
-    return narrow(onFile(CFS_ORD_FILE_CHECKS, handle, [&](CfsFile &f) -> int32_t {
-        return f.checks(version, checksums);
-    }));
+    return narrow(onFile(CFS_ORD_FILE_CHECKS, handle,
+                         [&](CfsFile &f) -> int32_t { return f.checks(version, checksums); }));
 }
 
 int16_t CFS_CALL checkPages(int32_t handle) {
-    return narrow(onFile(CFS_ORD_CHECK_PAGES, handle, [](CfsFile &f) -> int32_t {
-        return f.checkPages();
-    }));
+    return narrow(
+        onFile(CFS_ORD_CHECK_PAGES, handle, [](CfsFile &f) -> int32_t { return f.checkPages(); }));
 }
 
 int16_t CFS_CALL fileError(int16_t *handle, int16_t *operation, int16_t *error) {
@@ -481,10 +483,13 @@ static_assert(std::is_same_v<decltype(&getSections), CfsGetSectionsFn>);
 static_assert(std::is_same_v<decltype(&getSectionsChan), CfsGetSectionsChanFn>);
 static_assert(std::is_same_v<decltype(&getSectionsVar), CfsGetSectionsVarFn>);
 
-template <typename F> void *address(F f) { return reinterpret_cast<void *>(f); }
+template <typename F>
+void *address(F f) {
+    return reinterpret_cast<void *>(f);
+}
 
-} // namespace
-} // namespace tolvexan::cfslib
+}  // namespace
+}  // namespace tolvexan::cfslib
 
 extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal) {
     using namespace tolvexan::cfslib;

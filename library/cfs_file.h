@@ -83,10 +83,10 @@ constexpr int64_t kMaxSectionBytes = INT32_MAX;
  * bytes); files of version 1 (pages of 65536 bytes, written by 0.2.0) are
  * read and edited in their own format. */
 constexpr int64_t kChunkBytes = int64_t{1} << 20;
-constexpr int64_t kChunksPerSection = 4096; /* chunk id = section id * 4096 + index */
+constexpr int64_t kChunksPerSection = 4096;    /* chunk id = section id * 4096 + index */
 constexpr int32_t kApplicationId = 0x54764346; /* "TvCF" */
-constexpr int32_t kFormatVersion = 2;         /* of new files */
-constexpr int32_t kOldestFormatVersion = 1;   /* files of 0.2.0, still opened and edited */
+constexpr int32_t kFormatVersion = 2;          /* of new files */
+constexpr int32_t kOldestFormatVersion = 1;    /* files of 0.2.0, still opened and edited */
 constexpr int kPageSizeV1 = 65536;
 constexpr int kPageSizeV2 = 4096;
 /* The page size of a format version, 0 for a version this library does not know. */
@@ -94,7 +94,7 @@ constexpr int pageSizeOf(uint32_t version) {
     return version == 1 ? kPageSizeV1 : version == 2 ? kPageSizeV2 : 0;
 }
 constexpr int64_t kMaxSectionId = int64_t{1} << 50; /* keeps chunk ids within 63 bits */
-constexpr int64_t kScratchBytes = 256 * 1024;     /* gathering interleaved elements */
+constexpr int64_t kScratchBytes = 256 * 1024;       /* gathering interleaved elements */
 
 /* A created file is being written; a file opened with enableWrite 0 is
  * read-only and with enableWrite 1 is being edited. Writing and editing
@@ -136,7 +136,9 @@ struct CreateArgs {
 
 /* True when varKind names a file variable: its low 16 bits are 0. Every
  * other value names a data-section variable. */
-inline bool isFileVariable(int32_t varKind) { return (static_cast<uint32_t>(varKind) & 0xFFFFu) == 0; }
+inline bool isFileVariable(int32_t varKind) {
+    return (static_cast<uint32_t>(varKind) & 0xFFFFu) == 0;
+}
 
 class CfsFile {
 public:
@@ -187,10 +189,10 @@ public:
     int16_t commit();
 
     int16_t setFileChannel(int32_t channel, const char *name, const char *yUnits,
-                           const char *xUnits, int32_t dataType, int32_t dataKind,
-                           int32_t spacing, int32_t other);
-    int16_t setSectionChannel(int32_t channel, int32_t section, int32_t startOffset,
-                              int32_t points, const float scales[4]);
+                           const char *xUnits, int32_t dataType, int32_t dataKind, int32_t spacing,
+                           int32_t other);
+    int16_t setSectionChannel(int32_t channel, int32_t section, int32_t startOffset, int32_t points,
+                              const float scales[4]);
     int16_t writeData(int32_t section, int32_t startOffset, int32_t bytes, const void *data);
     int16_t clearStaged();
     int16_t insertStaged(int32_t section, int32_t flags);
@@ -208,11 +210,10 @@ public:
     int16_t varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type, char *units,
                     char *description) const;
     int16_t varValue(int32_t varNo, int32_t varKind, int32_t section, void *value);
-    int16_t fileChannel(int32_t channel, char *name, char *yUnits, char *xUnits,
-                        int8_t *dataType, int8_t *dataKind, int16_t *spacing,
-                        int16_t *other) const;
-    int16_t sectionChannel(int32_t channel, int32_t section, int32_t *startOffset,
-                           int32_t *points, float scales[4]);
+    int16_t fileChannel(int32_t channel, char *name, char *yUnits, char *xUnits, int8_t *dataType,
+                        int8_t *dataKind, int16_t *spacing, int16_t *other) const;
+    int16_t sectionChannel(int32_t channel, int32_t section, int32_t *startOffset, int32_t *points,
+                           float scales[4]);
     /* Returns the number of elements stored (at least 1) or a negative code. */
     int32_t channelData(int32_t channel, int32_t section, int32_t firstElement, int32_t count,
                         void *buffer, int32_t areaBytes);
@@ -282,7 +283,8 @@ private:
 
     /* Runs a cached statement after bind(stmt) has bound its parameters;
      * exec1 also requires that exactly one row changed. */
-    template <typename Bind> int exec(Q q, Bind &&bind) {
+    template <typename Bind>
+    int exec(Q q, Bind &&bind) {
         int rc;
         sqlite3_stmt *s = stmt(q, &rc);
         if (s == nullptr) {
@@ -297,7 +299,8 @@ private:
         sqlite3_clear_bindings(s);
         return rc == SQLITE_DONE || rc == SQLITE_ROW ? SQLITE_OK : rc;
     }
-    template <typename Bind> int exec1(Q q, Bind &&bind) {
+    template <typename Bind>
+    int exec1(Q q, Bind &&bind) {
         int rc = exec(q, bind);
         return rc == SQLITE_OK && sqlite3_changes(db_) != 1 ? SQLITE_CORRUPT : rc;
     }
@@ -337,8 +340,8 @@ private:
     // The description of variable varNo of kind varKind and the id its value
     // is stored under (0 for a file variable, else the section's id), or a
     // negative error code.
-    int16_t findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
-                         const VarDescRec **desc, int64_t *owner) const;
+    int16_t findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo, const VarDescRec **desc,
+                         int64_t *owner) const;
     bool changesAllowed() const { return mode_ != Mode::kReadOnly; }
     /* True when a section, placed or being assembled, holds bytes. */
     bool anySectionHoldsBytes() const;
@@ -361,7 +364,8 @@ private:
      * within, take, done) for each chunk the range touches, with the
      * bytes of the range before it in done; stops at the first piece that
      * does not answer kOk and answers that. */
-    template <typename Piece> int16_t eachChunk(int64_t offset, int64_t bytes, Piece &&piece) {
+    template <typename Piece>
+    int16_t eachChunk(int64_t offset, int64_t bytes, Piece &&piece) {
         for (int64_t done = 0; done < bytes;) {
             const int64_t at = offset + done;
             const int64_t within = at % kChunkBytes;
@@ -466,7 +470,7 @@ private:
     Mode mode_;
     uint32_t version_ = kFormatVersion;
     bool dead_ = false;
-    bool accepted_ = false; /* changes accepted since the last commit */
+    bool accepted_ = false;      /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
     pid_t owner_;
     dev_t dev_ = 0;
@@ -520,6 +524,6 @@ private:
     int64_t nextSectionId_ = 1;
 };
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib
 
 #endif

@@ -49,8 +49,8 @@ uint32_t be32(const unsigned char *p) {
  * file layer keeps its descriptor open while such locks are held.
  * kErrCannotOpen when the file cannot be opened, kErrNotOurs when the
  * bytes cannot all be read. */
-int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
-                          unsigned char *out, sqlite3_int64 *size) {
+int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n, unsigned char *out,
+                          sqlite3_int64 *size) {
     sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
     if (vfs == nullptr) {
         return kErrCannotOpen;
@@ -61,8 +61,8 @@ int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
     }
     std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
     int flags = 0;
-    const int rc =
-        vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+    const int rc = vfs->xOpen(vfs, path.c_str(), file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB,
+                              &flags);
     int16_t result = kOk;
     if (rc != SQLITE_OK || file->pMethods == nullptr) {
         result = kErrCannotOpen;
@@ -317,8 +317,6 @@ void removeDeadTemporaries(const std::string &path) {
     }
 }
 
-} // namespace store
+}  // namespace store
 
-
-
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

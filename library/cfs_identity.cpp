@@ -36,7 +36,7 @@ const char kTablePrefix[] = "CREATE TABLE identity(token BLOB NOT NULL DEFAULT x
 const char kTableSuffix[] = "')";
 constexpr size_t kTokenBytes = 16;
 
-} // namespace
+}  // namespace
 
 std::string newTableSql() {
     unsigned char token[kTokenBytes];
@@ -59,7 +59,8 @@ std::string newTableSql() {
 
 bool isTableSql(const std::string &sql) {
     const size_t prefix = sizeof kTablePrefix - 1, suffix = sizeof kTableSuffix - 1;
-    if (sql.size() != prefix + 2 * kTokenBytes + suffix || sql.compare(0, prefix, kTablePrefix) != 0 ||
+    if (sql.size() != prefix + 2 * kTokenBytes + suffix ||
+        sql.compare(0, prefix, kTablePrefix) != 0 ||
         sql.compare(sql.size() - suffix, suffix, kTableSuffix) != 0) {
         return false;
     }
@@ -69,7 +70,8 @@ bool isTableSql(const std::string &sql) {
 bool tableIsEmpty(sqlite3 *db) {
     Stmt s;
     return s.prepare(db, "SELECT count(*) FROM identity") == SQLITE_OK &&
-           sqlite3_step(s.get()) == SQLITE_ROW && sqlite3_column_type(s.get(), 0) == SQLITE_INTEGER &&
+           sqlite3_step(s.get()) == SQLITE_ROW &&
+           sqlite3_column_type(s.get(), 0) == SQLITE_INTEGER &&
            sqlite3_column_int64(s.get(), 0) == 0;
 }
 
@@ -113,7 +115,7 @@ bool diskChangeCounter(sqlite3 *db, uint32_t *counter) {
     return true;
 }
 
-} // namespace identity
+}  // namespace identity
 
 int CfsFile::touchFirstPage() {
     if (firstPageTouched_ || mode_ == Mode::kReadOnly) {
@@ -129,7 +131,8 @@ int CfsFile::touchFirstPage() {
     int64_t version = 0;
     {
         Stmt s;
-        if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
+        if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK ||
+            sqlite3_step(s.get()) != SQLITE_ROW) {
             const int rc = sqlite3_extended_errcode(db_);
             return rc != SQLITE_OK ? rc : SQLITE_ERROR;
         }
@@ -181,8 +184,8 @@ int CfsFile::runCommit() {
     const char *path = sqlite3_db_filename(db_, "main");
     uint32_t now = 0;
     struct stat st;
-    if (path == nullptr || lstat((std::string(path) + "-journal").c_str(), &st) == 0 || errno != ENOENT ||
-        !identity::diskChangeCounter(db_, &now) || now == counterAtBegin_) {
+    if (path == nullptr || lstat((std::string(path) + "-journal").c_str(), &st) == 0 ||
+        errno != ENOENT || !identity::diskChangeCounter(db_, &now) || now == counterAtBegin_) {
         return rc;
     }
     if (!sqlite3_get_autocommit(db_)) {
@@ -191,4 +194,4 @@ int CfsFile::runCommit() {
     return SQLITE_OK;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

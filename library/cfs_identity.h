@@ -33,9 +33,9 @@ bool tableIsEmpty(sqlite3 *db);
 
 /* What a hot journal holds, as far as telling its file goes. */
 struct JournalFacts {
-    uint32_t originalPages = 0;          /* the file's page count when it began */
-    bool anyRecord = false;              /* SQLite would play at least one page */
-    bool firstIsPageOne = false;         /* its first record is page 1 */
+    uint32_t originalPages = 0;             /* the file's page count when it began */
+    bool anyRecord = false;                 /* SQLite would play at least one page */
+    bool firstIsPageOne = false;            /* its first record is page 1 */
     const unsigned char *pageOne = nullptr; /* that page as it was, when the journal has it */
 };
 
@@ -51,6 +51,6 @@ bool nameLeadsTo(const char *path, dev_t device, ino_t inode);
  * be read. */
 bool diskChangeCounter(sqlite3 *db, uint32_t *counter);
 
-} // namespace tolvexan::cfslib::identity
+}  // namespace tolvexan::cfslib::identity
 
 #endif

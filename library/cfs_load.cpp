@@ -85,8 +85,8 @@ bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
 std::string valueFits() {
     std::string sql = "CASE d.type";
     for (int32_t type = CFS_INT2; type <= CFS_RL8; ++type) {
-        sql += " WHEN " + std::to_string(type) + " THEN length(v.value) = " +
-               std::to_string(cfsElementSize(type));
+        sql += " WHEN " + std::to_string(type) +
+               " THEN length(v.value) = " + std::to_string(cfsElementSize(type));
     }
     return sql + " ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END";
 }
@@ -102,7 +102,7 @@ bool quickCheck(sqlite3 *db, const char *sql) {
            sqlite3_step(s.get()) == SQLITE_DONE;
 }
 
-} // namespace store
+}  // namespace store
 
 int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<CfsFile> *out) {
     if (name == nullptr || (enableWrite != 0 && enableWrite != 1)) {
@@ -307,8 +307,9 @@ int16_t CfsFile::loadSchemaAndFile() {
         }
     }
 
-    if (s.prepare(db_, "SELECT id, time, date, comment, block_size, channels, file_vars, ds_vars "
-                       "FROM file") != SQLITE_OK ||
+    if (s.prepare(db_,
+                  "SELECT id, time, date, comment, block_size, channels, file_vars, ds_vars "
+                  "FROM file") != SQLITE_OK ||
         sqlite3_step(s.get()) != SQLITE_ROW) {
         return kErrNotOurs;
     }
@@ -331,8 +332,9 @@ int16_t CfsFile::loadSchemaAndFile() {
 
 int16_t CfsFile::loadChannelsAndVars() {
     Stmt s;
-    if (s.prepare(db_, "SELECT chan, name, y_units, x_units, data_type, data_kind, spacing, other "
-                       "FROM channel ORDER BY chan") != SQLITE_OK) {
+    if (s.prepare(db_,
+                  "SELECT chan, name, y_units, x_units, data_type, data_kind, spacing, other "
+                  "FROM channel ORDER BY chan") != SQLITE_OK) {
         return kErrNotOurs;
     }
     size_t n = 0;
@@ -346,9 +348,11 @@ int16_t CfsFile::loadChannelsAndVars() {
         if (!intColumn(s.get(), 0, static_cast<int64_t>(n), static_cast<int64_t>(n), &chan) ||
             !textColumn(s.get(), 1, CFS_NAME_MAX, &c.name) ||
             !textColumn(s.get(), 2, CFS_UNITS_MAX, &c.yUnits) ||
-            !textColumn(s.get(), 3, CFS_UNITS_MAX, &c.xUnits) || !intColumn(s.get(), 4, CFS_INT2, CFS_RL8, &type) ||
+            !textColumn(s.get(), 3, CFS_UNITS_MAX, &c.xUnits) ||
+            !intColumn(s.get(), 4, CFS_INT2, CFS_RL8, &type) ||
             !intColumn(s.get(), 5, INT8_MIN, INT8_MAX, &kind) ||
-            !intColumn(s.get(), 6, cfsElementSize(static_cast<int32_t>(type)), INT16_MAX, &spacing) ||
+            !intColumn(s.get(), 6, cfsElementSize(static_cast<int32_t>(type)), INT16_MAX,
+                       &spacing) ||
             !intColumn(s.get(), 7, INT16_MIN, INT16_MAX, &other)) {
             return kErrNotOurs;
         }
@@ -362,8 +366,9 @@ int16_t CfsFile::loadChannelsAndVars() {
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
     }
 
-    if (s.prepare(db_, "SELECT kind, var_no, description, type, units, size FROM var_desc "
-                       "ORDER BY kind, var_no") != SQLITE_OK) {
+    if (s.prepare(db_,
+                  "SELECT kind, var_no, description, type, units, size FROM var_desc "
+                  "ORDER BY kind, var_no") != SQLITE_OK) {
         return kErrNotOurs;
     }
     size_t seen = 0;
@@ -376,9 +381,11 @@ int16_t CfsFile::loadChannelsAndVars() {
         VarDescRec &v = isFile ? fileVars_[index] : dsVars_[index];
         int64_t kind, varNo, type, size;
         if (!intColumn(s.get(), 0, isFile ? 0 : 1, isFile ? 0 : 1, &kind) ||
-            !intColumn(s.get(), 1, static_cast<int64_t>(index), static_cast<int64_t>(index), &varNo) ||
+            !intColumn(s.get(), 1, static_cast<int64_t>(index), static_cast<int64_t>(index),
+                       &varNo) ||
             !textColumn(s.get(), 2, CFS_NAME_MAX, &v.description) ||
-            !intColumn(s.get(), 3, CFS_INT2, CFS_LSTR, &type) || !textColumn(s.get(), 4, CFS_UNITS_MAX, &v.units) ||
+            !intColumn(s.get(), 3, CFS_INT2, CFS_LSTR, &type) ||
+            !textColumn(s.get(), 4, CFS_UNITS_MAX, &v.units) ||
             !intColumn(s.get(), 5, type == CFS_LSTR ? 0 : INT16_MIN, INT16_MAX, &size)) {
             return kErrNotOurs;
         }
@@ -472,13 +479,14 @@ int16_t CfsFile::checkRows() {
          * values now. */
         Stmt v;
         int64_t total, bad;
-        const std::string sql = "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-                                "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
-                                "AND d.var_no = v.var_no AND " +
-                                valueFits() + ")), 0) FROM var_value v WHERE v.owner = 0";
-        if (v.prepare(db_, sql.c_str()) != SQLITE_OK ||
-            sqlite3_step(v.get()) != SQLITE_ROW || !intColumn(v.get(), 0, 0, INT64_MAX, &total) ||
-            !intColumn(v.get(), 1, 0, 0, &bad) || total != static_cast<int64_t>(fileVars_.size())) {
+        const std::string sql =
+            "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+            "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
+            "AND d.var_no = v.var_no AND " +
+            valueFits() + ")), 0) FROM var_value v WHERE v.owner = 0";
+        if (v.prepare(db_, sql.c_str()) != SQLITE_OK || sqlite3_step(v.get()) != SQLITE_ROW ||
+            !intColumn(v.get(), 0, 0, INT64_MAX, &total) || !intColumn(v.get(), 1, 0, 0, &bad) ||
+            total != static_cast<int64_t>(fileVars_.size())) {
             return kErrNotOurs;
         }
         return kOk;
@@ -489,22 +497,22 @@ int16_t CfsFile::checkRows() {
     Stmt s;
     int64_t sectionRows = 0;
     if (s.prepare(db_, "SELECT count(*) FROM section") != SQLITE_OK ||
-        sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 0, INT64_MAX, &sectionRows)) {
+        sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &sectionRows)) {
         return kErrNotOurs;
     }
     int64_t total, bad;
-    if (s.prepare(db_,
-                  "SELECT count(*), coalesce(sum(section_id NOT IN (SELECT id FROM section) "
-                  "OR chan < 0 OR chan >= ?1 "
-                  "OR typeof(start_offset) <> 'integer' OR start_offset < 0 "
-                  "OR start_offset > 2147483647 "
-                  "OR typeof(points) <> 'integer' OR points < 0 OR points > 2147483647 "
-                  "OR typeof(y_scale) <> 'integer' OR y_scale NOT BETWEEN -2147483648 AND 2147483647 "
-                  "OR typeof(y_offset) <> 'integer' OR y_offset NOT BETWEEN -2147483648 AND 2147483647 "
-                  "OR typeof(x_scale) <> 'integer' OR x_scale NOT BETWEEN -2147483648 AND 2147483647 "
-                  "OR typeof(x_offset) <> 'integer' OR x_offset NOT BETWEEN -2147483648 AND 2147483647"
-                  "), 0) FROM section_channel") != SQLITE_OK) {
+    if (s.prepare(
+            db_,
+            "SELECT count(*), coalesce(sum(section_id NOT IN (SELECT id FROM section) "
+            "OR chan < 0 OR chan >= ?1 "
+            "OR typeof(start_offset) <> 'integer' OR start_offset < 0 "
+            "OR start_offset > 2147483647 "
+            "OR typeof(points) <> 'integer' OR points < 0 OR points > 2147483647 "
+            "OR typeof(y_scale) <> 'integer' OR y_scale NOT BETWEEN -2147483648 AND 2147483647 "
+            "OR typeof(y_offset) <> 'integer' OR y_offset NOT BETWEEN -2147483648 AND 2147483647 "
+            "OR typeof(x_scale) <> 'integer' OR x_scale NOT BETWEEN -2147483648 AND 2147483647 "
+            "OR typeof(x_offset) <> 'integer' OR x_offset NOT BETWEEN -2147483648 AND 2147483647"
+            "), 0) FROM section_channel") != SQLITE_OK) {
         return kErrNotOurs;
     }
     sqlite3_bind_int64(s.get(), 1, static_cast<int64_t>(channels_.size()));
@@ -513,14 +521,14 @@ int16_t CfsFile::checkRows() {
         total != sectionRows * static_cast<int64_t>(channels_.size())) {
         return kErrNotOurs;
     }
-    const std::string values = "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-                               "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
-                               "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
-                               "AND d.var_no = v.var_no AND " +
-                               valueFits() + ")), 0) FROM var_value v";
-    if (s.prepare(db_, values.c_str()) != SQLITE_OK ||
-        sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
-        !intColumn(s.get(), 1, 0, 0, &bad) ||
+    const std::string values =
+        "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
+        "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
+        "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
+        "AND d.var_no = v.var_no AND " +
+        valueFits() + ")), 0) FROM var_value v";
+    if (s.prepare(db_, values.c_str()) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
+        !intColumn(s.get(), 0, 0, INT64_MAX, &total) || !intColumn(s.get(), 1, 0, 0, &bad) ||
         total != static_cast<int64_t>(fileVars_.size()) +
                      sectionRows * static_cast<int64_t>(dsVars_.size())) {
         return kErrNotOurs;
@@ -561,8 +569,9 @@ int16_t CfsFile::checkRows() {
         }
         const Expect &e = all[si];
         const unsigned char *type = sqlite3_column_text(s.get(), 1);
-        int64_t want = e.staged && version_ == 1 ? kChunkBytes
-                                                : std::min(kChunkBytes, e.size - index * kChunkBytes);
+        int64_t want = e.staged && version_ == 1
+                           ? kChunkBytes
+                           : std::min(kChunkBytes, e.size - index * kChunkBytes);
         if (sqlite3_column_int64(s.get(), 0) != e.id * kChunksPerSection + index ||
             type == nullptr || std::strcmp(reinterpret_cast<const char *>(type), "blob") != 0 ||
             sqlite3_column_int64(s.get(), 2) != want) {
@@ -598,4 +607,4 @@ int16_t CfsFile::checkPages() {
     return kErrNotOurs;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

@@ -190,8 +190,7 @@ int64_t CfsFile::chunkLength(const SectionRec &s, int64_t index) const {
     return std::min(kChunkBytes, s.size - index * kChunkBytes);
 }
 
-int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes,
-                           unsigned char *dst) {
+int16_t CfsFile::readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst) {
     if (&s == &staged_) {
         /* Bytes of the tail are in memory only. */
         const int64_t base = tailIndex_ * kChunkBytes;
@@ -236,7 +235,8 @@ int16_t CfsFile::writeStaged(int64_t offset, int64_t bytes, const unsigned char 
     const int64_t end = offset + bytes;
     const int64_t inRows = std::min(end, tailIndex_ * kChunkBytes) - offset;
     if (inRows > 0) {
-        const int16_t r = src != nullptr ? writeRowsOf(staged_, offset, inRows, src) : zeroRows(offset, inRows);
+        const int16_t r = src != nullptr ? writeRowsOf(staged_, offset, inRows, src)
+                                         : zeroRows(offset, inRows);
         if (r != kOk) {
             return r;
         }
@@ -280,7 +280,8 @@ int16_t CfsFile::writeRowsOf(const SectionRec &s, int64_t offset, int64_t bytes,
     return eachChunk(offset, bytes, [&](int64_t index, int64_t within, int64_t take, int64_t done) {
         int rc = seekChunk(s.id * kChunksPerSection + index);
         if (rc == SQLITE_OK) {
-            rc = sqlite3_blob_write(blob_, src + done, static_cast<int>(take), static_cast<int>(within));
+            rc = sqlite3_blob_write(blob_, src + done, static_cast<int>(take),
+                                    static_cast<int>(within));
         }
         return rc == SQLITE_OK ? kOk : storageFailure(rc);
     });
@@ -365,7 +366,8 @@ int16_t CfsFile::loadTail() {
 }
 
 int16_t CfsFile::growStaged(int64_t newSize) {
-    return newSize > staged_.size ? writeStaged(staged_.size, newSize - staged_.size, nullptr) : kOk;
+    return newSize > staged_.size ? writeStaged(staged_.size, newSize - staged_.size, nullptr)
+                                  : kOk;
 }
 
 int CfsFile::deleteSectionRows(int64_t id, int32_t number, bool chunksOnly) {
@@ -735,8 +737,7 @@ int16_t CfsFile::findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
     return kOk;
 }
 
-int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
-                             const void *value) {
+int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo, const void *value) {
     if (!changesAllowed()) {
         return kErrMode;
     }
@@ -756,7 +757,8 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo,
     }
     const VarDescRec &v = *desc;
     std::string bytes = v.type == CFS_LSTR
-                            ? fieldText(static_cast<const char *>(value), static_cast<size_t>(v.size))
+                            ? fieldText(static_cast<const char *>(value),
+                                        static_cast<size_t>(v.size))
                             : std::string(static_cast<const char *>(value),
                                           static_cast<size_t>(cfsElementSize(v.type)));
     int rc = exec1(kQSetVarValue, [&](sqlite3_stmt *s) {
@@ -797,8 +799,8 @@ int16_t CfsFile::fileInfo(int16_t *channels, int16_t *fileVars, int16_t *dsVars,
     return kOk;
 }
 
-int16_t CfsFile::varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type,
-                         char *units, char *description) const {
+int16_t CfsFile::varDesc(int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type, char *units,
+                         char *description) const {
     const std::vector<VarDescRec> &vars = isFileVariable(varKind) ? fileVars_ : dsVars_;
     if (varNo < 0 || varNo >= static_cast<int32_t>(vars.size())) {
         return kErrBadVariable;
@@ -834,7 +836,8 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
          * in a file without sections those of a new file's first one. */
         owner = rowsOf(staged_);
         if (owner == 0) {
-            std::memset(value, 0, static_cast<size_t>(v.type == CFS_LSTR ? 1 : cfsElementSize(v.type)));
+            std::memset(value, 0,
+                        static_cast<size_t>(v.type == CFS_LSTR ? 1 : cfsElementSize(v.type)));
             return kOk;
         }
     }
@@ -995,7 +998,8 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     /* Element e lies at start + e * spacing; only whole elements inside the
      * section's bytes are stored, and no more than the caller asked for,
      * the point count allows, the area holds, or a 16-bit count reports. */
-    int64_t n = std::min<int64_t>({count, cachedPoints_ - firstElement, areaBytes / width, INT16_MAX});
+    int64_t n = std::min<int64_t>(
+        {count, cachedPoints_ - firstElement, areaBytes / width, INT16_MAX});
     const int64_t base = cachedStart_ + int64_t{firstElement} * spacing;
     n = base + width > sec->size ? 0 : std::min(n, (sec->size - width - base) / spacing + 1);
     if (n <= 0) {
@@ -1012,7 +1016,8 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     const int64_t perBlock = (kScratchBytes - width) / spacing + 1;
     for (int64_t done = 0; done < n;) {
         const int64_t k = std::min(perBlock, n - done);
-        int16_t r = readRange(*sec, base + done * spacing, (k - 1) * spacing + width, scratch_.data());
+        int16_t r = readRange(*sec, base + done * spacing, (k - 1) * spacing + width,
+                              scratch_.data());
         if (r != kOk) {
             return r;
         }
@@ -1101,4 +1106,4 @@ int32_t CfsFile::fileSize() {
     return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

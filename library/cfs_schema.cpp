@@ -113,8 +113,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
     };
     Stmt s;
     if (rc == SQLITE_OK) {
-        rc = s.prepare(db, "INSERT INTO file(id, time, date, comment, block_size, channels, "
-                           "file_vars, ds_vars) VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        rc = s.prepare(db,
+                       "INSERT INTO file(id, time, date, comment, block_size, channels, "
+                       "file_vars, ds_vars) VALUES(1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     }
     if (rc == SQLITE_OK) {
         bindText(s.get(), 1, stamp("%H:%M:%S"));
@@ -127,8 +128,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         step(s.get());
     }
     if (rc == SQLITE_OK) {
-        rc = s.prepare(db, "INSERT INTO channel(chan, name, y_units, x_units, data_type, "
-                           "data_kind, spacing, other) VALUES(?1, ?2, ?2, ?2, 2, 0, 2, 0)");
+        rc = s.prepare(db,
+                       "INSERT INTO channel(chan, name, y_units, x_units, data_type, "
+                       "data_kind, spacing, other) VALUES(?1, ?2, ?2, ?2, 2, 0, 2, 0)");
     }
     for (int32_t c = 0; rc == SQLITE_OK && c < a.channels; ++c) {
         sqlite3_bind_int(s.get(), 1, c);
@@ -136,8 +138,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
         step(s.get());
     }
     if (rc == SQLITE_OK) {
-        rc = s.prepare(db, "INSERT INTO var_desc(kind, var_no, description, type, units, size) "
-                           "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+        rc = s.prepare(db,
+                       "INSERT INTO var_desc(kind, var_no, description, type, units, size) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     }
     for (int kind = 0; kind < 2; ++kind) {
         const std::vector<VarDescRec> &vars = kind == 0 ? fileVars : dsVars;
@@ -170,8 +173,9 @@ int buildFile(sqlite3 *db, const CreateArgs &a, const std::vector<VarDescRec> &f
                           nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
-        rc = s.prepare(db, "INSERT INTO section_channel(section_id, chan, start_offset, points, "
-                           "y_scale, y_offset, x_scale, x_offset) VALUES(1, ?1, 0, 0, ?2, 0, ?2, 0)");
+        rc = s.prepare(db,
+                       "INSERT INTO section_channel(section_id, chan, start_offset, points, "
+                       "y_scale, y_offset, x_scale, x_offset) VALUES(1, ?1, 0, 0, ?2, 0, ?2, 0)");
     }
     for (int32_t c = 0; rc == SQLITE_OK && c < a.channels; ++c) {
         sqlite3_bind_int(s.get(), 1, c);
@@ -206,7 +210,7 @@ int16_t readVarDescs(const CfsVarDesc *descs, int32_t count, std::vector<VarDesc
     return kOk;
 }
 
-} // namespace store
+}  // namespace store
 
 int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     if (a.name == nullptr) {
@@ -305,7 +309,8 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
      * must not be played into the new file; one of a file of this library
      * is gone already. */
     const std::string journal = path + "-journal";
-    if ((unlink(journal.c_str()) != 0 && errno != ENOENT) || rename(temp.c_str(), path.c_str()) != 0) {
+    if ((unlink(journal.c_str()) != 0 && errno != ENOENT) ||
+        rename(temp.c_str(), path.c_str()) != 0) {
         if (keptOld) {
             unlink(kept.c_str());
         }
@@ -347,4 +352,4 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     return kOk;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

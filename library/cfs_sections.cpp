@@ -123,7 +123,8 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
         if (const int16_t r = varValue(varNo, 1, first + k, one.data()); r != kOk) {
             return r;
         }
-        unsigned char *to = static_cast<unsigned char *>(values) + static_cast<size_t>(k) * static_cast<size_t>(stride);
+        unsigned char *to = static_cast<unsigned char *>(values) +
+                            static_cast<size_t>(k) * static_cast<size_t>(stride);
         if (v.type == CFS_LSTR) {
             const size_t n = std::min(std::strlen(reinterpret_cast<const char *>(one.data())),
                                       static_cast<size_t>(stride) - 1);
@@ -136,4 +137,4 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
     return kOk;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

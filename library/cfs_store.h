@@ -34,8 +34,8 @@ const TableDef *tablesOf(uint32_t version);
 /* File-system work (cfs_file_system.cpp). */
 std::string sqlitePath(const char *name);
 uint32_t be32(const unsigned char *p);
-int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n,
-                          unsigned char *out, sqlite3_int64 *size);
+int16_t readDatabaseBytes(const std::string &path, sqlite3_int64 offset, int n, unsigned char *out,
+                          sqlite3_int64 *size);
 int16_t journalBelongs(const std::string &path, int pageSize);
 int16_t rollBackJournal(const std::string &path);
 /* Syncs the directory that holds path; false when it cannot be opened or
@@ -60,6 +60,6 @@ std::string valueFits();
 void configure(sqlite3 *db, bool writable);
 int openDb(const std::string &path, int flags, sqlite3 **db);
 
-} // namespace tolvexan::cfslib::store
+}  // namespace tolvexan::cfslib::store
 
 #endif

@@ -33,15 +33,11 @@ enum SumQ {
  * names any statement without its text. */
 const char *sumSqlOf(SumQ q) {
     switch (q) {
-    case kSqSums:
-        return "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part";
+    case kSqSums: return "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part";
     /* By number too, the key of version 2's table (and id that of version 1's). */
-    case kSqSection:
-        return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
-    case kSqPut:
-        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
-    case kSqDelete:
-        return "DELETE FROM checksum WHERE owner = ?1";
+    case kSqSection: return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
+    case kSqPut: return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    case kSqDelete: return "DELETE FROM checksum WHERE owner = ?1";
     case kSqPutTwo:
         return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3), (?1, ?4, ?5)";
     /* A run of sections at once (runChecked): their records by number,
@@ -61,8 +57,7 @@ const char *sumSqlOf(SumQ q) {
     case kSqRunValues:
         return "SELECT owner, var_no, value FROM var_value WHERE owner BETWEEN ?1 AND ?2 "
                "ORDER BY owner, var_no";
-    case kSqCount:
-        break;
+    case kSqCount: break;
     }
     return nullptr;
 }
@@ -71,14 +66,14 @@ int64_t rowLength(int64_t size, int64_t index) {
     return std::min(kChunkBytes, size - index * kChunkBytes);
 }
 
-} // namespace
+}  // namespace
 
 sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
     static_assert(kSqCount == sizeof sumStmts_ / sizeof sumStmts_[0], "one handle per statement");
     sqlite3_stmt *&s = sumStmts_[static_cast<size_t>(q)];
     if (s == nullptr) {
-        *rc = sqlite3_prepare_v3(db_, sumSqlOf(static_cast<SumQ>(q)), -1, SQLITE_PREPARE_PERSISTENT, &s,
-                                 nullptr);
+        *rc = sqlite3_prepare_v3(db_, sumSqlOf(static_cast<SumQ>(q)), -1, SQLITE_PREPARE_PERSISTENT,
+                                 &s, nullptr);
         if (*rc != SQLITE_OK) {
             sqlite3_finalize(s);
             s = nullptr;
@@ -132,8 +127,9 @@ int16_t CfsFile::checkFileSums() {
      * here for all of them, or for a file read lazily, which does not
      * read every section's at open, as each section's are read. */
     if (!lazy() &&
-        (s.prepare(db_, "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
-                        "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
+        (s.prepare(db_,
+                   "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
+                   "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
              SQLITE_OK ||
          sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0)) {
         return kErrNotOurs;
@@ -376,8 +372,8 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     /* Spans of ids at most about twice as wide as the sections they hold,
      * so that ids far apart are not read through everything between. */
     for (size_t from = 0, to; from < want.size(); from = to) {
-        for (to = from + 1; to < want.size() &&
-                            want[to].first - want[from].first <= 2 * static_cast<int64_t>(to - from) + 64;
+        for (to = from + 1; to < want.size() && want[to].first - want[from].first <=
+                                                    2 * static_cast<int64_t>(to - from) + 64;
              ++to) {
         }
         auto ended = [&] {
@@ -385,7 +381,8 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
                 layouts[w].add(-2);
             }
         };
-        if (!eachRow(kSqRunSums, from, to, [&](sqlite3_stmt *s, size_t w) { stored[w].take(s, 1); }) ||
+        if (!eachRow(kSqRunSums, from, to,
+                     [&](sqlite3_stmt *s, size_t w) { stored[w].take(s, 1); }) ||
             !eachRow(kSqRunChannels, from, to,
                      [&](sqlite3_stmt *s, size_t w) { checksum::addRow(s, &layouts[w]); })) {
             return;
@@ -521,9 +518,9 @@ int CfsFile::sumRows(int64_t id, int64_t size) {
             Reset reset(put);
             sqlite3_bind_int64(put, 1, id);
             sqlite3_bind_int64(put, 2, i);
-            sqlite3_bind_int64(put, 3,
-                               static_cast<int64_t>(checksum::of(rowBuf_.data(),
-                                                                 static_cast<size_t>(length))));
+            sqlite3_bind_int64(
+                put, 3,
+                static_cast<int64_t>(checksum::of(rowBuf_.data(), static_cast<size_t>(length))));
             rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
         }
         if (rc != SQLITE_OK) {
@@ -717,4 +714,4 @@ int16_t CfsFile::checks(int32_t *version, int32_t *checksums) {
     return kOk;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

@@ -32,7 +32,6 @@ using namespace store;
 
 namespace store {
 
-
 void configure(sqlite3 *db, bool writable) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -79,7 +78,7 @@ int openDb(const std::string &path, int flags, sqlite3 **db) {
     return rc;
 }
 
-} // namespace store
+}  // namespace store
 
 CfsFile::CfsFile(sqlite3 *db, Mode mode) : db_(db), mode_(mode), owner_(getpid()) {}
 
@@ -109,30 +108,19 @@ int CfsFile::releaseConnection() {
 /* The SQL of each statement cached per open file. */
 const char *CfsFile::sqlOf(Q q) {
     switch (q) {
-    case kQBegin:
-        return "BEGIN";
-    case kQBeginImmediate:
-        return "BEGIN IMMEDIATE";
-    case kQCommit:
-        return "COMMIT";
-    case kQRollback:
-        return "ROLLBACK";
-    case kQInsertChunk:
-        return "INSERT OR REPLACE INTO chunk(id, data) VALUES(?1, ?2)";
-    case kQDeleteChunks:
-        return "DELETE FROM chunk WHERE id >= ?1 AND id < ?2";
-    case kQShiftFinish:
-        return "UPDATE section SET number = -number WHERE number < 0";
-    case kQSetSectionSize:
-        return "UPDATE section SET size = ?2 WHERE number = 0 AND id = ?1";
+    case kQBegin: return "BEGIN";
+    case kQBeginImmediate: return "BEGIN IMMEDIATE";
+    case kQCommit: return "COMMIT";
+    case kQRollback: return "ROLLBACK";
+    case kQInsertChunk: return "INSERT OR REPLACE INTO chunk(id, data) VALUES(?1, ?2)";
+    case kQDeleteChunks: return "DELETE FROM chunk WHERE id >= ?1 AND id < ?2";
+    case kQShiftFinish: return "UPDATE section SET number = -number WHERE number < 0";
+    case kQSetSectionSize: return "UPDATE section SET size = ?2 WHERE number = 0 AND id = ?1";
     case kQPlaceSection:
         return "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1";
-    case kQShiftUp:
-        return "UPDATE section SET number = -1 - number WHERE number >= ?1";
-    case kQShiftDown:
-        return "UPDATE section SET number = 1 - number WHERE number > ?1";
-    case kQNewSection:
-        return "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)";
+    case kQShiftUp: return "UPDATE section SET number = -1 - number WHERE number >= ?1";
+    case kQShiftDown: return "UPDATE section SET number = 1 - number WHERE number > ?1";
+    case kQNewSection: return "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)";
     case kQCopySectionChannels:
         return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
                "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
@@ -140,16 +128,11 @@ const char *CfsFile::sqlOf(Q q) {
     case kQCopyVarValues:
         return "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
                "WHERE owner = ?1";
-    case kQDeleteSectionChannels:
-        return "DELETE FROM section_channel WHERE section_id = ?1";
-    case kQDeleteVarValues:
-        return "DELETE FROM var_value WHERE owner = ?1";
-    case kQDeleteSection:
-        return "DELETE FROM section WHERE number = ?2 AND id = ?1";
-    case kQSetFlags:
-        return "UPDATE section SET flags = ?2 WHERE number = ?3 AND id = ?1";
-    case kQSetComment:
-        return "UPDATE file SET comment = ?1 WHERE id = 1";
+    case kQDeleteSectionChannels: return "DELETE FROM section_channel WHERE section_id = ?1";
+    case kQDeleteVarValues: return "DELETE FROM var_value WHERE owner = ?1";
+    case kQDeleteSection: return "DELETE FROM section WHERE number = ?2 AND id = ?1";
+    case kQSetFlags: return "UPDATE section SET flags = ?2 WHERE number = ?3 AND id = ?1";
+    case kQSetComment: return "UPDATE file SET comment = ?1 WHERE id = 1";
     case kQSetChannel:
         return "UPDATE channel SET name = ?2, y_units = ?3, x_units = ?4, data_type = ?5, data_kind = ?6, "
                "spacing = ?7, other = ?8 WHERE chan = ?1";
@@ -159,17 +142,13 @@ const char *CfsFile::sqlOf(Q q) {
     case kQGetSectionChannel:
         return "SELECT start_offset, points, y_scale, y_offset, x_scale, x_offset FROM section_channel "
                "WHERE section_id = ?1 AND chan = ?2";
-    case kQSetVarValue:
-        return "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2";
-    case kQGetVarValue:
-        return "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2";
-    case kQPageCount:
-        return "PRAGMA page_count";
+    case kQSetVarValue: return "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2";
+    case kQGetVarValue: return "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2";
+    case kQPageCount: return "PRAGMA page_count";
     case kQNewSectionChannels:
         return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
                "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel";
-    case kQGetSection:
-        return "SELECT id, size, flags FROM section WHERE number = ?1";
+    case kQGetSection: return "SELECT id, size, flags FROM section WHERE number = ?1";
     /* A section's channel rows and values, in the columns and order of
      * their checksum (layDescriptions), and one row of each written. */
     case kQSectionChannels:
@@ -180,10 +159,8 @@ const char *CfsFile::sqlOf(Q q) {
                "x_scale, x_offset) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
     case kQSectionValues:
         return "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no";
-    case kQInsertVarValue:
-        return "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)";
-    case kQCount:
-        break;
+    case kQInsertVarValue: return "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)";
+    case kQCount: break;
     }
     return nullptr;
 }
@@ -362,5 +339,4 @@ int16_t CfsFile::close() {
     return r;
 }
 
-
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

@@ -48,12 +48,9 @@ inline int16_t codeFor(int rc) {
     switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_FORMAT:
-        return kErrNotOurs;
-    case SQLITE_NOMEM:
-        return kErrNoMemory;
-    default:
-        return kErrStorage;
+    case SQLITE_FORMAT: return kErrNotOurs;
+    case SQLITE_NOMEM: return kErrNoMemory;
+    default: return kErrStorage;
     }
 }
 
@@ -178,6 +175,6 @@ inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *o
 
 inline int64_t chunkCount(int64_t size) { return (size + kChunkBytes - 1) / kChunkBytes; }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib
 
 #endif

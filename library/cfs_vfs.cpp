@@ -88,7 +88,8 @@ int xRead(sqlite3_file *file, void *out, int amt, sqlite3_int64 off) {
         }
         if (off == f->lastEnd && amt < kReadAhead) {
             f->bufferLen = 0;
-            const int rc = f->real->pMethods->xRead(f->real, f->buffer, static_cast<int>(kReadAhead), off);
+            const int rc = f->real->pMethods->xRead(f->real, f->buffer,
+                                                    static_cast<int>(kReadAhead), off);
             if (rc == SQLITE_OK) {
                 f->bufferAt = off;
                 f->bufferLen = kReadAhead;
@@ -173,7 +174,9 @@ int xFileControl(sqlite3_file *file, int op, void *arg) {
     return rc != SQLITE_OK ? rc : f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
-int xSectorSize(sqlite3_file *file) { return of(file)->real->pMethods->xSectorSize(of(file)->real); }
+int xSectorSize(sqlite3_file *file) {
+    return of(file)->real->pMethods->xSectorSize(of(file)->real);
+}
 
 int xDeviceCharacteristics(sqlite3_file *file) {
     return of(file)->real->pMethods->xDeviceCharacteristics(of(file)->real);
@@ -181,10 +184,25 @@ int xDeviceCharacteristics(sqlite3_file *file) {
 
 /* Version 1: no shared memory (no WAL) and no memory mapping. */
 const sqlite3_io_methods kMethods = {
-    1,         xClose,    xRead,           xWrite,       xTruncate,
-    xSync,     xFileSize, xLock,           xUnlock,      xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    1,
+    xClose,
+    xRead,
+    xWrite,
+    xTruncate,
+    xSync,
+    xFileSize,
+    xLock,
+    xUnlock,
+    xCheckReservedLock,
+    xFileControl,
+    xSectorSize,
+    xDeviceCharacteristics,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 sqlite3_vfs *under() { return sqlite3_vfs_find(nullptr); }
@@ -210,8 +228,8 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
     if ((flags & SQLITE_OPEN_MAIN_DB) != 0) {
         const bool readOnly = (flags & SQLITE_OPEN_READONLY) != 0 ||
                               (outFlags != nullptr && (*outFlags & SQLITE_OPEN_READONLY) != 0);
-        f->buffer = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(
-            readOnly ? kReadAhead : kGather)));
+        f->buffer = static_cast<unsigned char *>(
+            sqlite3_malloc64(static_cast<sqlite3_uint64>(readOnly ? kReadAhead : kGather)));
         /* Without the buffer the file is passed straight through. */
         f->gather = !readOnly && f->buffer != nullptr;
         f->readAhead = readOnly && f->buffer != nullptr;
@@ -221,7 +239,9 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
     return SQLITE_OK;
 }
 
-int xDelete(sqlite3_vfs *, const char *name, int syncDir) { return under()->xDelete(under(), name, syncDir); }
+int xDelete(sqlite3_vfs *, const char *name, int syncDir) {
+    return under()->xDelete(under(), name, syncDir);
+}
 int xAccess(sqlite3_vfs *, const char *name, int flags, int *out) {
     return under()->xAccess(under(), name, flags, out);
 }
@@ -230,7 +250,9 @@ int xFullPathname(sqlite3_vfs *, const char *name, int n, char *out) {
 }
 void *xDlOpen(sqlite3_vfs *, const char *name) { return under()->xDlOpen(under(), name); }
 void xDlError(sqlite3_vfs *, int n, char *out) { under()->xDlError(under(), n, out); }
-void (*xDlSym(sqlite3_vfs *, void *h, const char *sym))(void) { return under()->xDlSym(under(), h, sym); }
+void (*xDlSym(sqlite3_vfs *, void *h, const char *sym))(void) {
+    return under()->xDlSym(under(), h, sym);
+}
 void xDlClose(sqlite3_vfs *, void *h) { under()->xDlClose(under(), h); }
 int xRandomness(sqlite3_vfs *, int n, char *out) { return under()->xRandomness(under(), n, out); }
 int xSleep(sqlite3_vfs *, int us) { return under()->xSleep(under(), us); }
@@ -249,7 +271,7 @@ int xCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *t) {
     return rc;
 }
 
-} // namespace
+}  // namespace
 
 const char *gatheringVfs() {
     static sqlite3_vfs vfs = [] {
@@ -279,4 +301,4 @@ const char *gatheringVfs() {
     return registered ? vfs.zName : nullptr;
 }
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib

@@ -12,6 +12,6 @@ namespace tolvexan::cfslib {
  * registered. */
 const char *gatheringVfs();
 
-} // namespace tolvexan::cfslib
+}  // namespace tolvexan::cfslib
 
 #endif

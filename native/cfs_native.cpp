@@ -22,8 +22,8 @@ namespace {
 
 struct Operation {
     const char *name;
-    int inputs;   // the operation's name and the file's included
-    int outputs;  // the most it makes
+    int inputs;         // the operation's name and the file's included
+    int outputs;        // the most it makes
     const char *doing;  // for errors raised by the module's code it reuses
     void (*run)(const Args &, int, mxArray *[]);
 };
@@ -64,9 +64,9 @@ Args::Args(const char *operation, int count, const mxArray *inputs[])
 }
 
 void Args::refuse(const std::string &name, const std::string &expected) const {
-    fail("tolvexan:badArgument", cannot("work on", file_,
-                                        std::string("cfs_native('") + operation_ + "'): " + name +
-                                            " must be " + expected));
+    fail("tolvexan:badArgument",
+         cannot("work on", file_,
+                std::string("cfs_native('") + operation_ + "'): " + name + " must be " + expected));
 }
 
 const double *Args::matrix(int position, const char *name, std::size_t rows,

@@ -78,7 +78,7 @@ void describe(const Args &in, int, mxArray *outputs[]) {
     mxSetFieldByNumber(file, 0, 2, text(time));
 
     const int channels = std::max<int>(nch, 0);
-    const char *chanFields[] = {"number", "name",     "yUnits",  "xUnits", "dataType",
+    const char *chanFields[] = {"number",    "name",     "yUnits",  "xUnits", "dataType",
                                 "className", "dataKind", "spacing", "other"};
     mxArray *chans = mxCreateStructMatrix(1, channels, 9, chanFields);
     for (int k = 0; k < channels; ++k) {
@@ -173,7 +173,8 @@ void sections(const Args &in, int, mxArray *outputs[]) {
     // with; none (an empty cell) for a type that holds no value.
     mxArray *values = mxCreateCellMatrix(nv, ns);
     for (std::size_t v = 0; v < nv; ++v)
-        keep(sectionsVariable(h, static_cast<int32_t>(v), types[v], sizes[v], numbers, values, nv, v));
+        keep(sectionsVariable(h, static_cast<int32_t>(v), types[v], sizes[v], numbers, values, nv,
+                              v));
     for (std::size_t i = 0; i < nv * ns; ++i)
         if (!mxGetCell(values, i)) mxSetCell(values, i, mxCreateDoubleMatrix(0, 0, mxREAL));
 
@@ -188,8 +189,8 @@ void sections(const Args &in, int, mxArray *outputs[]) {
         mxSetFieldByNumber(table, 0, f, m);
     }
     for (std::size_t k = 0; k < nk; ++k) {
-        ChannelFields out{field[5] + k, field[0] + k, field[1] + k, field[2] + k,
-                          field[3] + k, field[4] + k, nk};
+        ChannelFields out{
+            field[5] + k, field[0] + k, field[1] + k, field[2] + k, field[3] + k, field[4] + k, nk};
         keep(sectionsChannel(h, chans[k], numbers, out));
     }
     const auto row = [](const std::vector<double> &v) {

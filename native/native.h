@@ -53,7 +53,8 @@ public:
     [[noreturn]] void refuse(const std::string &name, const std::string &expected) const;
 
     // A real, full double array of exactly rows x columns, its data.
-    const double *matrix(int position, const char *name, std::size_t rows, std::size_t columns) const;
+    const double *matrix(int position, const char *name, std::size_t rows,
+                         std::size_t columns) const;
     // A real full double row (1 x n, or empty): its data and length.
     const double *row(int position, const char *name, std::size_t *length) const;
     // An integral scalar within [lo, hi].
@@ -61,7 +62,8 @@ public:
     // A logical or real numeric scalar, as true or false.
     bool flag(int position, const char *name) const;
     // A cell of exactly rows x columns.
-    const mxArray *cell(int position, const char *name, std::size_t rows, std::size_t columns) const;
+    const mxArray *cell(int position, const char *name, std::size_t rows,
+                        std::size_t columns) const;
     // Element i of double data `values` as an integer within [lo, hi].
     int64_t element(const double *values, std::size_t i, const char *name, int64_t lo,
                     int64_t hi) const;
@@ -88,11 +90,11 @@ void removeDead(const Args &in, int nlhs, mxArray *outputs[]);
 // type code (2 to 6): what a raw read gives and a write of stored values takes.
 inline mxClassID storedClass(int16_t code) {
     switch (code) {
-        case 2: return mxINT16_CLASS;
-        case 3: return mxUINT16_CLASS;
-        case 4: return mxINT32_CLASS;
-        case 5: return mxSINGLE_CLASS;
-        default: return mxDOUBLE_CLASS;
+    case 2: return mxINT16_CLASS;
+    case 3: return mxUINT16_CLASS;
+    case 4: return mxINT32_CLASS;
+    case 5: return mxSINGLE_CLASS;
+    default: return mxDOUBLE_CLASS;
     }
 }
 

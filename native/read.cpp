@@ -67,8 +67,8 @@ void read(const Args &in, int, mxArray *outputs[]) {
     // total within what one array can hold.
     std::vector<std::size_t> totals(nk, 0);
     for (std::size_t k = 0; k < nk; ++k) {
-        const std::size_t most =
-            static_cast<std::size_t>(INT64_MAX) / (types[k] ? static_cast<std::size_t>(8) : 1);
+        const std::size_t most = static_cast<std::size_t>(INT64_MAX) /
+                                 (types[k] ? static_cast<std::size_t>(8) : 1);
         for (std::size_t i = 0; i < ns; ++i) {
             const std::size_t j = i * nk + k;
             const int64_t n = in.element(count, j, "count", 0, INT32_MAX);
@@ -77,8 +77,7 @@ void read(const Args &in, int, mxArray *outputs[]) {
             if (!types[k])
                 fail("tolvexan:read",
                      cannot("read channel " + std::to_string(chans[k]) + " of", file,
-                            "its data type code " +
-                                std::to_string(static_cast<int>(typesIn[k])) +
+                            "its data type code " + std::to_string(static_cast<int>(typesIn[k])) +
                                 " is not one of the sample types (2 to 6)"));
             if (!data::countFits(n, *types[k]) || at + n - 1 > INT32_MAX)
                 in.refuse("count", "within the 32-bit element numbers and byte counts");
@@ -96,8 +95,9 @@ void read(const Args &in, int, mxArray *outputs[]) {
     char *buffer = reinterpret_cast<char *>(piece.data());
     for (std::size_t k = 0; k < nk; ++k) {
         const data::SampleType *type = types[k];
-        mxArray *column = raw && type ? mxCreateNumericMatrix(totals[k], 1, storedClass(type->code), mxREAL)
-                                      : data::newColumn(totals[k]);
+        mxArray *column = raw && type
+                              ? mxCreateNumericMatrix(totals[k], 1, storedClass(type->code), mxREAL)
+                              : data::newColumn(totals[k]);
         mxSetCell(columns, k, column);
         if (totals[k] == 0) continue;
         char *stored = static_cast<char *>(mxGetData(column));
@@ -122,8 +122,8 @@ void read(const Args &in, int, mxArray *outputs[]) {
             data::forEachReadPiece(n, type->pieceLimit, [&](int32_t done, int32_t pieceCount) {
                 char *into = direct ? run + static_cast<std::size_t>(done) * size : buffer;
                 const int32_t area = direct ? (n - done) * size : pieceCount * size;
-                const int16_t got = cfs::getChanData(h, chans[k], numbers[i],
-                                                     data::advance(at, done), pieceCount, into, area);
+                const int16_t got = cfs::getChanData(
+                    h, chans[k], numbers[i], data::advance(at, done), pieceCount, into, area);
                 if (got == kChecksumFails)
                     fail("tolvexan:damaged",
                          cannot("read channel " + std::to_string(chans[k]) + " of data section " +

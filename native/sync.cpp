@@ -22,11 +22,14 @@ void syncDirectory(const Args &in, int, mxArray *[]) {
 #ifndef _WIN32
     const std::string &file = in.file();
     const std::size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        fail("tolvexan:write", cannot("write", file, "its folder could not be opened to be synced (" +
-                                                      std::string(std::strerror(errno)) + ")"));
+        fail("tolvexan:write", cannot("write", file,
+                                      "its folder could not be opened to be synced (" +
+                                          std::string(std::strerror(errno)) + ")"));
     int r;
     do {
         r = ::fsync(fd);
@@ -34,8 +37,9 @@ void syncDirectory(const Args &in, int, mxArray *[]) {
     const int why = errno;
     ::close(fd);
     if (r != 0 && why != EINVAL)
-        fail("tolvexan:write", cannot("write", file, "its folder could not be synced (" +
-                                                      std::string(std::strerror(why)) + ")"));
+        fail("tolvexan:write",
+             cannot("write", file,
+                    "its folder could not be synced (" + std::string(std::strerror(why)) + ")"));
 #else
     (void)in;
 #endif

@@ -85,8 +85,8 @@ bool allOf(const std::string &s, const char *allowed) {
 }
 
 constexpr const char *kDigits = "0123456789";
-constexpr const char *kTokenChars =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+constexpr const char
+    *kTokenChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // The token of a temporary of a writer of the target, from its name
 // `entry` in the folder ('.<name>.<token>.part' or '.lock', then nothing
@@ -200,8 +200,8 @@ void removeDead(const Args &in, int, mxArray *[]) {
     const std::size_t at = file.find_last_of('/');
 #endif
     const std::string folder = at == std::string::npos ? ""
-                               : at == 0                ? file.substr(0, 1)
-                                                        : file.substr(0, at);
+                               : at == 0               ? file.substr(0, 1)
+                                                       : file.substr(0, at);
     const std::string base = at == std::string::npos ? file : file.substr(at + 1);
     if (base.empty()) return;
     // Names in the folder are given as the layer gives them (cfs_temp_names).
@@ -218,9 +218,8 @@ void removeDead(const Args &in, int, mxArray *[]) {
 
     std::map<std::string, std::vector<std::string>> byToken;
     std::error_code ec;
-    std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".")
-                                                          : std::filesystem::path(folder),
-                                           ec);
+    std::filesystem::directory_iterator it(
+        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string entry = it->path().filename().string();
         const std::string token = tokenOf(entry, prefix);

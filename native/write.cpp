@@ -67,7 +67,7 @@ const double *matrixField(const Args &in, const mxArray *plan, const char *name,
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2 ||
         mxGetM(a) != rows || mxGetN(a) != columns)
         in.refuse(std::string("plan.") + name, "a real " + std::to_string(rows) + " x " +
-                                                    std::to_string(columns) + " double matrix");
+                                                   std::to_string(columns) + " double matrix");
     return mxGetPr(a);
 }
 
@@ -132,11 +132,11 @@ void write(const Args &in, int, mxArray *outputs[]) {
         in.refuse("plan.data", "a cell with one entry per channel");
     // plan.raw matters only to values given as doubles; false when absent.
     const mxArray *rawIn = mxGetField(plan, 0, "raw");
-    if (rawIn && (mxGetNumberOfElements(rawIn) != 1 ||
-                  !(mxIsLogical(rawIn) || mxIsDouble(rawIn)) || mxIsComplex(rawIn)))
+    if (rawIn && (mxGetNumberOfElements(rawIn) != 1 || !(mxIsLogical(rawIn) || mxIsDouble(rawIn)) ||
+                  mxIsComplex(rawIn)))
         in.refuse("plan.raw", "true or false");
-    const bool raw =
-        rawIn && (mxIsLogical(rawIn) ? mxGetLogicals(rawIn)[0] : mxGetPr(rawIn)[0] != 0);
+    const bool raw = rawIn &&
+                     (mxIsLogical(rawIn) ? mxGetLogicals(rawIn)[0] : mxGetPr(rawIn)[0] != 0);
     if (!mxIsCell(vars) || mxGetM(vars) != nv || mxGetN(vars) != ns)
         in.refuse("plan.vars", "a cell of a row per section variable and a column per section");
 
@@ -164,8 +164,9 @@ void write(const Args &in, int, mxArray *outputs[]) {
         if (v && mxIsCell(v)) {
             const int16_t code = types[k]->code;
             if (code == 5 || mxGetNumberOfElements(v) != ns)
-                in.refuse("plan.data", "for a channel of codes 2, 3, 4 or 6 given as doubles, a "
-                                       "cell of one vector per section");
+                in.refuse("plan.data",
+                          "for a channel of codes 2, 3, 4 or 6 given as doubles, a "
+                          "cell of one vector per section");
             for (std::size_t s = 0; s < ns; ++s) {
                 const mxArray *x = mxGetCell(v, s);
                 const std::size_t j = s * nch + k;
@@ -216,7 +217,7 @@ void write(const Args &in, int, mxArray *outputs[]) {
     }
     if (nanSection < ns) return;
 
-    std::vector<int64_t> used(nch, 0);  // each channel's values before the section
+    std::vector<int64_t> used(nch, 0);             // each channel's values before the section
     std::vector<const char *> from(nch, nullptr);  // each channel's stored values in the section
     std::vector<std::vector<char>> converted(nch);
     std::vector<double> rounded;
@@ -250,9 +251,9 @@ void write(const Args &in, int, mxArray *outputs[]) {
             for (std::size_t i = 0; i < count; i += kConvertBlock) {
                 const std::size_t m = std::min(kConvertBlock, count - i);
                 switch (types[k]->code) {
-                    case 2: storedValues<int16_t>(v + i, m, a, b, scaled, rounded.data()); break;
-                    case 3: storedValues<uint16_t>(v + i, m, a, b, scaled, rounded.data()); break;
-                    default: storedValues<int32_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                case 2: storedValues<int16_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                case 3: storedValues<uint16_t>(v + i, m, a, b, scaled, rounded.data()); break;
+                default: storedValues<int32_t>(v + i, m, a, b, scaled, rounded.data()); break;
                 }
                 data::narrow(*types[k], rounded.data(), converted[k].data() + i * size, m);
             }

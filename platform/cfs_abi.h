@@ -133,8 +133,10 @@ enum CfsDataType {
 #endif
 static CFS_CONSTEXPR inline int32_t cfsElementSize(int32_t type) {
     switch (type) {
-    case CFS_INT2: case CFS_WRD2: return 2;
-    case CFS_INT4: case CFS_RL4: return 4;
+    case CFS_INT2:
+    case CFS_WRD2: return 2;
+    case CFS_INT4:
+    case CFS_RL4: return 4;
     case CFS_RL8: return 8;
     default: return 0;
     }
@@ -286,8 +288,12 @@ typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                     
  * 110-112): the one list of them, for callers and tests that walk them. */
 static inline int cfsIsOptionalOrdinal(int ordinal) {
     switch (ordinal) {
-    case CFS_ORD_GET_SECTIONS: case CFS_ORD_GET_SECTIONS_CHAN: case CFS_ORD_GET_SECTIONS_VAR:
-    case CFS_ORD_LAST_FAILURE: case CFS_ORD_FILE_CHECKS: case CFS_ORD_CHECK_PAGES: return 1;
+    case CFS_ORD_GET_SECTIONS:
+    case CFS_ORD_GET_SECTIONS_CHAN:
+    case CFS_ORD_GET_SECTIONS_VAR:
+    case CFS_ORD_LAST_FAILURE:
+    case CFS_ORD_FILE_CHECKS:
+    case CFS_ORD_CHECK_PAGES: return 1;
     default: return 0;
     }
 }

@@ -32,22 +32,21 @@ void require(int ordinal) { (void)bound<void *>(ordinal); }
 int16_t createFile(const char *name, const char *comment, int32_t blockSize, int32_t channels,
                    const CfsVarDesc *fileVars, const CfsVarDesc *dsVars, int32_t fileVarCount,
                    int32_t dsVarCount) {
-    return bound<CfsCreateFileFn>(CFS_ORD_CREATE_FILE)(name, comment, blockSize, channels,
-                                                        fileVars, dsVars, fileVarCount,
-                                                        dsVarCount);
+    return bound<CfsCreateFileFn>(CFS_ORD_CREATE_FILE)(name, comment, blockSize, channels, fileVars,
+                                                       dsVars, fileVarCount, dsVarCount);
 }
 
 int16_t setFileChan(int32_t handle, int32_t channel, const char *name, const char *yUnits,
                     const char *xUnits, int32_t dataType, int32_t dataKind, int32_t spacing,
                     int32_t other) {
     return bound<CfsSetFileChanFn>(CFS_ORD_SET_FILE_CHAN)(handle, channel, name, yUnits, xUnits,
-                                                           dataType, dataKind, spacing, other);
+                                                          dataType, dataKind, spacing, other);
 }
 
 int16_t setDSChan(int32_t handle, int32_t channel, int32_t section, int32_t startOffset,
                   int32_t points, float yScale, float yOffset, float xScale, float xOffset) {
-    return bound<CfsSetDSChanFn>(CFS_ORD_SET_DS_CHAN)(handle, channel, section, startOffset,
-                                                       points, yScale, yOffset, xScale, xOffset);
+    return bound<CfsSetDSChanFn>(CFS_ORD_SET_DS_CHAN)(handle, channel, section, startOffset, points,
+                                                      yScale, yOffset, xScale, xOffset);
 }
 
 int16_t writeData(int32_t handle, int32_t section, int32_t startOffset, int32_t bytes,
@@ -87,38 +86,35 @@ int16_t getGenInfo(int32_t handle, char *time, char *date, char *comment) {
 int16_t getFileInfo(int32_t handle, int16_t *channels, int16_t *fileVars, int16_t *dsVars,
                     int16_t *sections) {
     return bound<CfsGetFileInfoFn>(CFS_ORD_GET_FILE_INFO)(handle, channels, fileVars, dsVars,
-                                                           sections);
+                                                          sections);
 }
 
-int16_t getVarDesc(int32_t handle, int32_t varNo, int32_t varKind, int16_t *size,
-                   uint8_t *type, char *units, char *description) {
-    return bound<CfsGetVarDescFn>(CFS_ORD_GET_VAR_DESC)(handle, varNo, varKind, size, type,
-                                                         units, description);
+int16_t getVarDesc(int32_t handle, int32_t varNo, int32_t varKind, int16_t *size, uint8_t *type,
+                   char *units, char *description) {
+    return bound<CfsGetVarDescFn>(CFS_ORD_GET_VAR_DESC)(handle, varNo, varKind, size, type, units,
+                                                        description);
 }
 
-int16_t getVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
-                  void *value) {
+int16_t getVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section, void *value) {
     return bound<CfsGetVarValFn>(CFS_ORD_GET_VAR_VAL)(handle, varNo, varKind, section, value);
 }
 
 int16_t getFileChan(int32_t handle, int32_t channel, char *name, char *yUnits, char *xUnits,
                     int8_t *dataType, int8_t *dataKind, int16_t *spacing, int16_t *other) {
     return bound<CfsGetFileChanFn>(CFS_ORD_GET_FILE_CHAN)(handle, channel, name, yUnits, xUnits,
-                                                           dataType, dataKind, spacing, other);
+                                                          dataType, dataKind, spacing, other);
 }
 
 int16_t getDSChan(int32_t handle, int32_t channel, int32_t section, int32_t *startOffset,
-                  int32_t *points, float *yScale, float *yOffset, float *xScale,
-                  float *xOffset) {
-    return bound<CfsGetDSChanFn>(CFS_ORD_GET_DS_CHAN)(handle, channel, section, startOffset,
-                                                       points, yScale, yOffset, xScale, xOffset);
+                  int32_t *points, float *yScale, float *yOffset, float *xScale, float *xOffset) {
+    return bound<CfsGetDSChanFn>(CFS_ORD_GET_DS_CHAN)(handle, channel, section, startOffset, points,
+                                                      yScale, yOffset, xScale, xOffset);
 }
 
 int16_t getChanData(int32_t handle, int32_t channel, int32_t section, int32_t firstElement,
                     int32_t count, void *buffer, int32_t areaBytes) {
-    return bound<CfsGetChanDataFn>(CFS_ORD_GET_CHAN_DATA)(handle, channel, section,
-                                                           firstElement, count, buffer,
-                                                           areaBytes);
+    return bound<CfsGetChanDataFn>(CFS_ORD_GET_CHAN_DATA)(handle, channel, section, firstElement,
+                                                          count, buffer, areaBytes);
 }
 
 int32_t getDSSize(int32_t handle, int32_t section) {

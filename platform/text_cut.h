@@ -17,7 +17,7 @@ namespace tolvexan {
 inline std::size_t wholeCharacters(const char *text, std::size_t kept) {
     for (std::size_t back = 1; back <= 4 && back <= kept; ++back) {
         const unsigned char c = static_cast<unsigned char>(text[kept - back]);
-        if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        if ((c & 0xC0) == 0x80) continue;       // a continuation byte: look further back
         if (c < 0xC2 || c > 0xF4) return kept;  // no character begins with this byte
         const std::size_t width = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         return width > back ? kept - back : kept;

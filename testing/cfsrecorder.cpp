@@ -51,7 +51,7 @@ mxArray *row(const std::vector<double> &v) {
 
 mxArray *logArray() {
     const auto &calls = cfsrec::log();
-    const char *fields[] = {"ordinal",    "args",      "texts",  "inputs",
+    const char *fields[] = {"ordinal",  "args",       "texts",     "inputs",
                             "outSizes", "outOffsets", "inOffsets", "result"};
     mxArray *s = mxCreateStructMatrix(1, calls.size(), 8, fields);
     for (std::size_t i = 0; i < calls.size(); ++i) {

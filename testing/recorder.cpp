@@ -131,11 +131,31 @@ uint8_t sectionByte(int64_t p) {
     const int64_t k = p / size;
     uint8_t bytes[8] = {};
     switch (g_script.patternType) {
-        case CFS_WRD2: { uint16_t v = static_cast<uint16_t>(k); std::memcpy(bytes, &v, 2); break; }
-        case CFS_INT4: { int32_t v = static_cast<int32_t>(k); std::memcpy(bytes, &v, 4); break; }
-        case CFS_RL4: { float v = static_cast<float>(k); std::memcpy(bytes, &v, 4); break; }
-        case CFS_RL8: { double v = static_cast<double>(k); std::memcpy(bytes, &v, 8); break; }
-        default: { int16_t v = static_cast<int16_t>(k); std::memcpy(bytes, &v, 2); break; }
+    case CFS_WRD2: {
+        uint16_t v = static_cast<uint16_t>(k);
+        std::memcpy(bytes, &v, 2);
+        break;
+    }
+    case CFS_INT4: {
+        int32_t v = static_cast<int32_t>(k);
+        std::memcpy(bytes, &v, 4);
+        break;
+    }
+    case CFS_RL4: {
+        float v = static_cast<float>(k);
+        std::memcpy(bytes, &v, 4);
+        break;
+    }
+    case CFS_RL8: {
+        double v = static_cast<double>(k);
+        std::memcpy(bytes, &v, 8);
+        break;
+    }
+    default: {
+        int16_t v = static_cast<int16_t>(k);
+        std::memcpy(bytes, &v, 2);
+        break;
+    }
     }
     return bytes[p % size];
 }
@@ -294,7 +314,8 @@ CFSREC_OPERATION int16_t CFS_CALL cfsrec_getVarVal(int32_t handle, int32_t varNo
     if (const OutValue *v = r.scripted(0); v && value) {
         auto *out = static_cast<char *>(value);
         if (v->kind == OutValue::Bytes && !v->bytes.empty()) {
-            std::memcpy(out, v->bytes.data(), std::min<std::size_t>(v->bytes.size(), CFS_VAR_VALUE_AREA));
+            std::memcpy(out, v->bytes.data(),
+                        std::min<std::size_t>(v->bytes.size(), CFS_VAR_VALUE_AREA));
         } else if (v->kind == OutValue::Text) {
             const std::size_t n = std::min<std::size_t>(v->text.size(), CFS_VAR_VALUE_AREA - 1);
             std::memcpy(out, v->text.data(), n);
@@ -525,39 +546,45 @@ CFSREC_EXPORT void *cfs32_export(int ordinal) {
     if (g_script.hidden.count(ordinal)) return nullptr;
     if (g_script.fast) {
         switch (ordinal) {
-            case 101: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t *, uint16_t *)>(cfsrec_getSections);
-            case 102: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, int32_t *, int32_t *, float *)>(cfsrec_getSectionsChannel);
-            case 103: return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, void *, int32_t)>(cfsrec_getSectionsVariable);
-            default: break;
+        case 101:
+            return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t *, uint16_t *)>(
+                cfsrec_getSections);
+        case 102:
+            return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, int32_t *,
+                                               int32_t *, float *)>(cfsrec_getSectionsChannel);
+        case 103:
+            return address<int16_t(CFS_CALL *)(int32_t, int32_t, int32_t, int32_t, void *,
+                                               int32_t)>(cfsrec_getSectionsVariable);
+        default: break;
         }
     }
     switch (ordinal) {
-        case CFS_ORD_CREATE_FILE: return address<CfsCreateFileFn>(cfsrec_createFile);
-        case CFS_ORD_SET_FILE_CHAN: return address<CfsSetFileChanFn>(cfsrec_setFileChan);
-        case CFS_ORD_SET_DS_CHAN: return address<CfsSetDSChanFn>(cfsrec_setDSChan);
-        case CFS_ORD_WRITE_DATA: return address<CfsWriteDataFn>(cfsrec_writeData);
-        case CFS_ORD_CLEAR_DS: return address<CfsClearDSFn>(cfsrec_clearDS);
-        case CFS_ORD_INSERT_DS: return address<CfsInsertDSFn>(cfsrec_insertDS);
-        case CFS_ORD_REMOVE_DS: return address<CfsRemoveDSFn>(cfsrec_removeDS);
-        case CFS_ORD_SET_COMMENT: return address<CfsSetCommentFn>(cfsrec_setComment);
-        case CFS_ORD_SET_VAR_VAL: return address<CfsSetVarValFn>(cfsrec_setVarVal);
-        case CFS_ORD_CLOSE_FILE: return address<CfsCloseFileFn>(cfsrec_closeFile);
-        case CFS_ORD_OPEN_FILE: return address<CfsOpenFileFn>(cfsrec_openFile);
-        case CFS_ORD_GET_GEN_INFO: return address<CfsGetGenInfoFn>(cfsrec_getGenInfo);
-        case CFS_ORD_GET_FILE_INFO: return address<CfsGetFileInfoFn>(cfsrec_getFileInfo);
-        case CFS_ORD_GET_VAR_DESC: return address<CfsGetVarDescFn>(cfsrec_getVarDesc);
-        case CFS_ORD_GET_VAR_VAL: return address<CfsGetVarValFn>(cfsrec_getVarVal);
-        case CFS_ORD_GET_FILE_CHAN: return address<CfsGetFileChanFn>(cfsrec_getFileChan);
-        case CFS_ORD_GET_DS_CHAN: return address<CfsGetDSChanFn>(cfsrec_getDSChan);
-        case CFS_ORD_GET_CHAN_DATA: return address<CfsGetChanDataFn>(cfsrec_getChanData);
-        case CFS_ORD_GET_DS_SIZE: return address<CfsGetDSSizeFn>(cfsrec_getDSSize);
-        case CFS_ORD_READ_DATA: return address<CfsReadDataFn>(cfsrec_readData);
-        case CFS_ORD_DS_FLAG_VALUE: return address<CfsDSFlagValueFn>(cfsrec_dsFlagValue);
-        case CFS_ORD_DS_FLAGS: return address<CfsDSFlagsFn>(cfsrec_dsFlags);
-        case CFS_ORD_FILE_ERROR: return address<CfsFileErrorFn>(cfsrec_fileError);
-        case CFS_ORD_COMMIT_FILE: return address<CfsCommitFileFn>(cfsrec_commitFile);
-        case CFS_ORD_FILE_SIZE: return address<CfsFileSizeFn>(cfsrec_fileSize);
-        case CFS_ORD_APPEND_DS: return address<CfsAppendDSFn>(cfsrec_appendDS);
-        default: return nullptr;
+    case CFS_ORD_CREATE_FILE: return address<CfsCreateFileFn>(cfsrec_createFile);
+    case CFS_ORD_SET_FILE_CHAN: return address<CfsSetFileChanFn>(cfsrec_setFileChan);
+    case CFS_ORD_SET_DS_CHAN: return address<CfsSetDSChanFn>(cfsrec_setDSChan);
+    case CFS_ORD_WRITE_DATA: return address<CfsWriteDataFn>(cfsrec_writeData);
+    case CFS_ORD_CLEAR_DS: return address<CfsClearDSFn>(cfsrec_clearDS);
+    case CFS_ORD_INSERT_DS: return address<CfsInsertDSFn>(cfsrec_insertDS);
+    case CFS_ORD_REMOVE_DS: return address<CfsRemoveDSFn>(cfsrec_removeDS);
+    case CFS_ORD_SET_COMMENT: return address<CfsSetCommentFn>(cfsrec_setComment);
+    case CFS_ORD_SET_VAR_VAL: return address<CfsSetVarValFn>(cfsrec_setVarVal);
+    case CFS_ORD_CLOSE_FILE: return address<CfsCloseFileFn>(cfsrec_closeFile);
+    case CFS_ORD_OPEN_FILE: return address<CfsOpenFileFn>(cfsrec_openFile);
+    case CFS_ORD_GET_GEN_INFO: return address<CfsGetGenInfoFn>(cfsrec_getGenInfo);
+    case CFS_ORD_GET_FILE_INFO: return address<CfsGetFileInfoFn>(cfsrec_getFileInfo);
+    case CFS_ORD_GET_VAR_DESC: return address<CfsGetVarDescFn>(cfsrec_getVarDesc);
+    case CFS_ORD_GET_VAR_VAL: return address<CfsGetVarValFn>(cfsrec_getVarVal);
+    case CFS_ORD_GET_FILE_CHAN: return address<CfsGetFileChanFn>(cfsrec_getFileChan);
+    case CFS_ORD_GET_DS_CHAN: return address<CfsGetDSChanFn>(cfsrec_getDSChan);
+    case CFS_ORD_GET_CHAN_DATA: return address<CfsGetChanDataFn>(cfsrec_getChanData);
+    case CFS_ORD_GET_DS_SIZE: return address<CfsGetDSSizeFn>(cfsrec_getDSSize);
+    case CFS_ORD_READ_DATA: return address<CfsReadDataFn>(cfsrec_readData);
+    case CFS_ORD_DS_FLAG_VALUE: return address<CfsDSFlagValueFn>(cfsrec_dsFlagValue);
+    case CFS_ORD_DS_FLAGS: return address<CfsDSFlagsFn>(cfsrec_dsFlags);
+    case CFS_ORD_FILE_ERROR: return address<CfsFileErrorFn>(cfsrec_fileError);
+    case CFS_ORD_COMMIT_FILE: return address<CfsCommitFileFn>(cfsrec_commitFile);
+    case CFS_ORD_FILE_SIZE: return address<CfsFileSizeFn>(cfsrec_fileSize);
+    case CFS_ORD_APPEND_DS: return address<CfsAppendDSFn>(cfsrec_appendDS);
+    default: return nullptr;
     }
 }

@@ -14,7 +14,8 @@ namespace tolvexan {
 
 void cfsGetDSChan(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count < 4) {
-        warn("cfsGetDSChan: not enough parameters: need 3: file handle, channel number & dataSection");
+        warn(
+            "cfsGetDSChan: not enough parameters: need 3: file handle, channel number & dataSection");
         return;
     }
     const Inputs in("cfsGetDSChan", count, inputs);

@@ -28,8 +28,7 @@ void cfsSetDSChan(mxArray *outputs[], int count, const mxArray *inputs[]) {
     const float yOffset = toSingle(in.real(7, "yOffset"));
     const float xScale = toSingle(in.real(8, "xScale"));
     const float xOffset = toSingle(in.real(9, "xOffset"));
-    cfs::setDSChan(handle, channel, section, startOffset, points, yScale, yOffset, xScale,
-                   xOffset);
+    cfs::setDSChan(handle, channel, section, startOffset, points, yScale, yOffset, xScale, xOffset);
 }
 
 }  // namespace tolvexan

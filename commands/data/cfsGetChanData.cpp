@@ -27,8 +27,9 @@ namespace tolvexan {
 
 void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count < 7) {
-        warn("cfsGetChanData: not enough parameters: need 6: handle, channel, dSect, firstEl, "
-             "numEl, datatype");
+        warn(
+            "cfsGetChanData: not enough parameters: need 6: handle, channel, dSect, firstEl, "
+            "numEl, datatype");
         return;
     }
     const Inputs in("cfsGetChanData", count, inputs);
@@ -56,8 +57,9 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     bool cutShort = false;
     int64_t exist = 0;
     data::forEachReadPiece(numEl, type->pieceLimit, [&](int32_t done, int32_t piece) {
-        const int16_t stored = cfs::getChanData(handle, channel, dSect, data::advance(firstEl, done),
-                                                piece, buffer + done * size, (numEl - done) * size);
+        const int16_t stored = cfs::getChanData(handle, channel, dSect,
+                                                data::advance(firstEl, done), piece,
+                                                buffer + done * size, (numEl - done) * size);
         if (stored == 0) {
             warn(data::failedPieceWarning(handle, CFS_ORD_GET_CHAN_DATA, 0));
         } else if (stored > 0 && stored < piece) {
@@ -69,7 +71,7 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     });
     if (cutShort)
         warn(("cfsGetChanData: only " + std::to_string(exist) + " of the " + std::to_string(numEl) +
-             " requested elements exist")
+              " requested elements exist")
                  .c_str());
     data::readColumn(outputs, *type, buffer, numEl);
 }

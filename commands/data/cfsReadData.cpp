@@ -21,8 +21,9 @@ namespace tolvexan {
 
 void cfsReadData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count != 6 && count != 7) {
-        warn("cfsReaddata: not enough parameters: need file handle, dataSection, startOffset, "
-             "no. of points and datatype");
+        warn(
+            "cfsReaddata: not enough parameters: need file handle, dataSection, startOffset, "
+            "no. of points and datatype");
         return;
     }
     const Inputs in("cfsReadData", count, inputs);
@@ -45,8 +46,7 @@ void cfsReadData(mxArray *outputs[], int count, const mxArray *inputs[]) {
         const int16_t status = cfs::readData(handle, dataSection,
                                              data::advance(startOffset, int64_t{done} * size),
                                              piece * size, buffer + done * size);
-        if (status != 0)
-            warn(data::failedPieceWarning(handle, CFS_ORD_READ_DATA, status));
+        if (status != 0) warn(data::failedPieceWarning(handle, CFS_ORD_READ_DATA, status));
     });
     data::readColumn(outputs, *type, buffer, points);
 }

@@ -40,9 +40,11 @@ void checkSectionRun(const char *command, int32_t handle, int32_t section, int32
     if (size < 0)
         raiseError(std::string(command) +
                    ": startOffset and points pass the end of the data section, whose size the "
-                   "library does not give (result " + std::to_string(size) + ")");
+                   "library does not give (result " +
+                   std::to_string(size) + ")");
     if (!inside(startOffset, int64_t{count} * type.size, size))
-        raiseError(std::string(command) + ": startOffset and points pass the end of the data section's " +
+        raiseError(std::string(command) +
+                   ": startOffset and points pass the end of the data section's " +
                    std::to_string(size) + " bytes");
 }
 

@@ -54,7 +54,9 @@ inline bool countFits(int64_t count, const SampleType &type) {
 
 // A 32-bit element number or byte offset advanced by `by`, wrapping as the
 // library's signed 32-bit argument does.
-inline int32_t advance(int32_t start, int64_t by) { return low32(static_cast<int64_t>(start) + by); }
+inline int32_t advance(int32_t start, int64_t by) {
+    return low32(static_cast<int64_t>(start) + by);
+}
 
 // Calls read(done, piece) for each read piece of a run of `count` elements
 // (count >= 1): every piece has `limit` elements except the last, which has
@@ -117,13 +119,13 @@ inline float storedSingle(double value) { return toSingle(value); }
 // (mxCalloc memory is).
 inline void widen(const SampleType &type, const void *stored, double *out, std::size_t n) {
     switch (type.code) {
-        case CFS_INT2: detail::widenRun(static_cast<const int16_t *>(stored), out, n); break;
-        case CFS_WRD2: detail::widenRun(static_cast<const uint16_t *>(stored), out, n); break;
-        case CFS_INT4: detail::widenRun(static_cast<const int32_t *>(stored), out, n); break;
-        case CFS_RL4: detail::widenRun(static_cast<const float *>(stored), out, n); break;
-        default:
-            if (n) std::memcpy(out, stored, n * sizeof(double));
-            break;
+    case CFS_INT2: detail::widenRun(static_cast<const int16_t *>(stored), out, n); break;
+    case CFS_WRD2: detail::widenRun(static_cast<const uint16_t *>(stored), out, n); break;
+    case CFS_INT4: detail::widenRun(static_cast<const int32_t *>(stored), out, n); break;
+    case CFS_RL4: detail::widenRun(static_cast<const float *>(stored), out, n); break;
+    default:
+        if (n) std::memcpy(out, stored, n * sizeof(double));
+        break;
     }
 }
 
@@ -132,13 +134,13 @@ inline void widen(const SampleType &type, const void *stored, double *out, std::
 // callers hand the doubles over as they are.
 inline void narrow(const SampleType &type, const double *in, void *stored, std::size_t n) {
     switch (type.code) {
-        case CFS_INT2:
-        case CFS_WRD2: detail::narrowRun(in, static_cast<uint16_t *>(stored), n, storedInt16); break;
-        case CFS_INT4: detail::narrowRun(in, static_cast<int32_t *>(stored), n, storedInt32); break;
-        case CFS_RL4: detail::narrowRun(in, static_cast<float *>(stored), n, storedSingle); break;
-        default:
-            if (n) std::memcpy(stored, in, n * sizeof(double));
-            break;
+    case CFS_INT2:
+    case CFS_WRD2: detail::narrowRun(in, static_cast<uint16_t *>(stored), n, storedInt16); break;
+    case CFS_INT4: detail::narrowRun(in, static_cast<int32_t *>(stored), n, storedInt32); break;
+    case CFS_RL4: detail::narrowRun(in, static_cast<float *>(stored), n, storedSingle); break;
+    default:
+        if (n) std::memcpy(stored, in, n * sizeof(double));
+        break;
     }
 }
 

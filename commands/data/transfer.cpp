@@ -147,10 +147,10 @@ mxArray *outputColumn(std::size_t n) {
 #if defined(TOLVEXAN_COLUMN_HOOK)
     const mxArray *handle = nullptr;
     switch (hook(&handle)) {
-        case Hook::Created: ask = false; break;
-        case Hook::Interpreter:
-        case Hook::Handle: ask = true; break;
-        case Hook::None: break;
+    case Hook::Created: ask = false; break;
+    case Hook::Interpreter:
+    case Hook::Handle: ask = true; break;
+    case Hook::None: break;
     }
 #endif
     if (ask) {

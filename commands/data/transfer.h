@@ -12,7 +12,8 @@
 namespace tolvexan::data {
 
 // The warning for each read piece that the library reports as failed.
-inline constexpr const char kReadFailed[] = "An error has occurred during reading the channel data!";
+inline constexpr const char kReadFailed[] =
+    "An error has occurred during reading the channel data!";
 // The warning for a piece whose stored bytes fail their checksum (-12): the
 // same words first, then why.
 inline constexpr const char kReadDamaged[] =

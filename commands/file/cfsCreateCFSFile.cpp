@@ -34,8 +34,9 @@ void requireHeldCount(const Inputs &in, int32_t n, const char *name) {
 
 void cfsCreateCFSFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count < 7)
-        raiseError("cfsCreateCFSFile: not enough parameters: need fName, com, bSize, chan, FVs, "
-                   "DSVs, (DSVAindex)");
+        raiseError(
+            "cfsCreateCFSFile: not enough parameters: need fName, com, bSize, chan, FVs, "
+            "DSVs, (DSVAindex)");
     const Inputs in("cfsCreateCFSFile", count, inputs);
     char name[1024];
     char comment[76];
@@ -51,7 +52,8 @@ void cfsCreateCFSFile(mxArray *outputs[], int count, const mxArray *inputs[]) {
     requireHeldCount(in, dsVars, "DSVs");
     int set = 0;
     if (count > 7)
-        set = vars::descriptionSet(in, 7, "cfsCreateCFSFile: DSVAindex must be 0 or 1, setting to 0");
+        set = vars::descriptionSet(in, 7,
+                                   "cfsCreateCFSFile: DSVAindex must be 0 or 1, setting to 0");
 
     // Both operations are bound first: a library without one of them gets
     // no file created that the script could never receive the handle of.

@@ -22,8 +22,9 @@ namespace tolvexan {
 
 void cfsGetVarVal(mxArray *outputs[], int count, const mxArray *inputs[]) {
     if (count != 6 && count != 7) {
-        warn("cfsGetVarVal: five or 6 input parameters - filehandle, varNo, varKind, dSect, "
-             "varType (varSize)- are needed!");
+        warn(
+            "cfsGetVarVal: five or 6 input parameters - filehandle, varNo, varKind, dSect, "
+            "varType (varSize)- are needed!");
         return;
     }
     const Inputs in("cfsGetVarVal", count, inputs);

@@ -27,8 +27,9 @@ constexpr std::size_t kDescriptionLimit = CFS_NAME_MAX;
 void cfsSetVarDesc(mxArray *outputs[], int count, const mxArray *inputs[]) {
     (void)outputs;
     if (count < 8) {
-        warn("cfsSetVarDesc: not enough parameters: need handle, varNo, varKind, varSize, "
-             "varType, units, description, (DSVAindex)");
+        warn(
+            "cfsSetVarDesc: not enough parameters: need handle, varNo, varKind, varSize, "
+            "varType, units, description, (DSVAindex)");
         return;
     }
     const Inputs in("cfsSetVarDesc", count, inputs);

@@ -28,8 +28,9 @@ namespace tolvexan {
 
 void cfsSetVarVal(int count, const mxArray *inputs[]) {
     if (count < 6) {
-        warn("cfsSetVarVal: not enough parameters need handle,varNo,varKind,dataSection,value, "
-             "(DSVAindex)");
+        warn(
+            "cfsSetVarVal: not enough parameters need handle,varNo,varKind,dataSection,value, "
+            "(DSVAindex)");
         return;
     }
     const Inputs in("cfsSetVarVal", count, inputs);

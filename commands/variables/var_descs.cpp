@@ -23,7 +23,8 @@ int descriptionSet(const Inputs &in, int position, const char *warning) {
 
 CfsVarDesc &heldRecord(const char *command, int16_t varNo, int32_t varKind, int set) {
     if (varNo < 0 || varNo >= kRecordCount)
-        raiseError(std::string(command) + ": varNo must be from 0 to " + std::to_string(kRecordCount - 1));
+        raiseError(std::string(command) + ": varNo must be from 0 to " +
+                   std::to_string(kRecordCount - 1));
     if (lowU16(varKind) == 0) return fileVarDescs[varNo];
     return dsVarDescs[set][varNo];
 }

@@ -24,8 +24,7 @@ void setValueAs(const Inputs &in, int position, int32_t handle, int32_t varNo, i
 // area holds one after the value), cut to varSize bytes at the last whole
 // UTF-8 character when `cut` (empty when varSize is negative). The text may
 // be shortened in the area itself.
-void valueOut(mxArray *outputs[], int slot, char *area, int16_t varType, bool cut,
-              int16_t varSize);
+void valueOut(mxArray *outputs[], int slot, char *area, int16_t varType, bool cut, int16_t varSize);
 
 }  // namespace tolvexan::vars
 

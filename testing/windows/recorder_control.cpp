@@ -26,9 +26,7 @@ bool validPlace(int32_t index) { return index >= 0 && index < kMaxPlace; }
 
 extern "C" void cfsrec_reset(void) { cfsrec::reset(); }
 
-extern "C" int32_t cfsrec_call_count(void) {
-    return static_cast<int32_t>(cfsrec::log().size());
-}
+extern "C" int32_t cfsrec_call_count(void) { return static_cast<int32_t>(cfsrec::log().size()); }
 
 extern "C" int32_t cfsrec_get_call(int32_t index, CfsRecCall *call) {
     const std::vector<cfsrec::Call> &log = cfsrec::log();
@@ -38,8 +36,7 @@ extern "C" int32_t cfsrec_get_call(int32_t index, CfsRecCall *call) {
     call->ordinal = c.ordinal;
 
     call->argCount = static_cast<int32_t>(c.args.size());
-    std::copy_n(c.args.begin(), std::min<std::size_t>(c.args.size(), CFSREC_MAX_ARGS),
-                call->args);
+    std::copy_n(c.args.begin(), std::min<std::size_t>(c.args.size(), CFSREC_MAX_ARGS), call->args);
 
     call->textCount = static_cast<int32_t>(c.texts.size());
     for (std::size_t k = 0; k < c.texts.size() && k < CFSREC_MAX_TEXTS; ++k)

@@ -135,7 +135,9 @@ inline int xLock(sqlite3_file *f, int level) {
     }
     return real(f)->pMethods->xLock(real(f), level);
 }
-inline int xUnlock(sqlite3_file *f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+inline int xUnlock(sqlite3_file *f, int level) {
+    return real(f)->pMethods->xUnlock(real(f), level);
+}
 inline int xCheckReservedLock(sqlite3_file *f, int *out) {
     return real(f)->pMethods->xCheckReservedLock(real(f), out);
 }
@@ -149,10 +151,25 @@ inline int xDeviceCharacteristics(sqlite3_file *f) {
 
 /* Version 1: no shared memory (the library never uses WAL) and no memory
  * mapping, so every read and write comes through here. */
-inline const sqlite3_io_methods kMethods = {
-    1,        xClose,        xRead,     xWrite,       xTruncate,          xSync,
-    xFileSize, xLock,        xUnlock,   xCheckReservedLock, xFileControl, xSectorSize,
-    xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+inline const sqlite3_io_methods kMethods = {1,
+                                            xClose,
+                                            xRead,
+                                            xWrite,
+                                            xTruncate,
+                                            xSync,
+                                            xFileSize,
+                                            xLock,
+                                            xUnlock,
+                                            xCheckReservedLock,
+                                            xFileControl,
+                                            xSectorSize,
+                                            xDeviceCharacteristics,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr,
+                                            nullptr};
 
 inline int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
     File *p = reinterpret_cast<File *>(f);
@@ -224,6 +241,6 @@ inline void install() {
     sqlite3_vfs_register(&vfs, 1);
 }
 
-} // namespace cfsfuzz::faults
+}  // namespace cfsfuzz::faults
 
 #endif

@@ -122,14 +122,16 @@ struct TableInfo {
     const char *key; /* row value of the primary key */
 };
 const TableInfo kTableInfo[] = {
-    {"channel", {"chan", "name", "y_units", "x_units", "data_type", "data_kind", "spacing", "other"},
+    {"channel",
+     {"chan", "name", "y_units", "x_units", "data_type", "data_kind", "spacing", "other"},
      "chan"},
     {"chunk", {"id", "data"}, "id"},
-    {"file", {"id", "time", "date", "comment", "block_size", "channels", "file_vars", "ds_vars"},
+    {"file",
+     {"id", "time", "date", "comment", "block_size", "channels", "file_vars", "ds_vars"},
      "id"},
     {"section", {"id", "number", "size", "flags"}, "id"},
-    {"section_channel", {"section_id", "chan", "start_offset", "points", "y_scale", "y_offset",
-                         "x_scale", "x_offset"},
+    {"section_channel",
+     {"section_id", "chan", "start_offset", "points", "y_scale", "y_offset", "x_scale", "x_offset"},
      "(section_id, chan)"},
     {"var_desc", {"kind", "var_no", "description", "type", "units", "size"}, "(kind, var_no)"},
     {"var_value", {"owner", "var_no", "value"}, "(owner, var_no)"},
@@ -160,9 +162,11 @@ void bindValue(Reader &r, sqlite3_stmt *s, int index, int kind) {
         std::string bytes(r.byte() % 40, '\0');
         r.bytes(&bytes[0], bytes.size());
         if (bytes.size() % 2 == 0) {
-            sqlite3_bind_text(s, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, index, bytes.data(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT);
         } else {
-            sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(s, index, bytes.data(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT);
         }
         break;
     }
@@ -258,9 +262,7 @@ void edit(Reader &r, std::string *b) {
         put(at, r.byte());
         break;
     }
-    case 3: /* cut */
-        b->resize(r.u32() % (b->size() + 1));
-        break;
+    case 3: /* cut */ b->resize(r.u32() % (b->size() + 1)); break;
     case 4: { /* extend */
         const size_t n = r.u16() + (r.byte() % 3) * kPage;
         const uint8_t fill = r.byte();
@@ -291,14 +293,13 @@ void edit(Reader &r, std::string *b) {
         }
         break;
     }
-    case 9:
-        sqlEdit(r, b);
-        break;
+    case 9: sqlEdit(r, b); break;
     default: { /* a page zeroed (page 1 after its header) */
         const size_t at = pageAt(r.byte(), 0);
         const size_t from = at == 0 ? 100 : at;
         if (at + kPage <= b->size()) {
-            std::fill(b->begin() + static_cast<long>(from), b->begin() + static_cast<long>(at + kPage), '\0');
+            std::fill(b->begin() + static_cast<long>(from),
+                      b->begin() + static_cast<long>(at + kPage), '\0');
         }
         break;
     }
@@ -419,7 +420,7 @@ std::vector<std::vector<uint8_t>> seeds() {
     return all;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     buildTemplate();

@@ -36,9 +36,9 @@ using namespace cfsfuzz;
 
 namespace {
 
-constexpr int kSlots = 8;       /* handles tracked at once */
-constexpr int kMaxCalls = 48;   /* calls per input */
-constexpr int kFiles = 5;       /* f0, f1, f2, file:f3, foreign */
+constexpr int kSlots = 8;     /* handles tracked at once */
+constexpr int kMaxCalls = 48; /* calls per input */
+constexpr int kFiles = 5;     /* f0, f1, f2, file:f3, foreign */
 constexpr int kForeign = 4;
 /* Sections grow to at most this many bytes (past two chunk boundaries),
  * so an input cannot fill the disk. */
@@ -85,7 +85,9 @@ struct Content {
     std::vector<Section> sections;
 };
 
-std::string zeroValue(const Var &v) { return std::string(static_cast<size_t>(width(v.type)), '\0'); }
+std::string zeroValue(const Var &v) {
+    return std::string(static_cast<size_t>(width(v.type)), '\0');
+}
 
 enum class Mode { kWriting, kReadOnly, kEdit };
 
@@ -114,11 +116,11 @@ bool tracing() {
     return on;
 }
 char traceArgs[256];
-#define ARGS(...)                                                                            \
-    do {                                                                                     \
-        if (tracing()) {                                                                     \
-            std::snprintf(traceArgs, sizeof traceArgs, __VA_ARGS__);                         \
-        }                                                                                    \
+#define ARGS(...)                                                    \
+    do {                                                             \
+        if (tracing()) {                                             \
+            std::snprintf(traceArgs, sizeof traceArgs, __VA_ARGS__); \
+        }                                                            \
     } while (0)
 void trace(int ordinal, int32_t handle, bool expectOk, int32_t r) {
     if (tracing()) {
@@ -130,10 +132,36 @@ void trace(int ordinal, int32_t handle, bool expectOk, int32_t r) {
 
 /* Operation numbers in the input; the ordinal each one calls. */
 enum Op : uint8_t {
-    kCreate, kSetFileChan, kSetDSChan, kWrite, kClear, kInsert, kRemove, kComment, kSetVar,
-    kClose, kOpen, kGenInfo, kFileInfo, kVarDesc, kGetVar, kGetFileChan, kGetDSChan, kChanData,
-    kDSSize, kRead, kFlagValue, kDSFlags, kFileError, kCommit, kFileSize, kAppend, kLookup,
-    kVerify, kFault, kOpCount
+    kCreate,
+    kSetFileChan,
+    kSetDSChan,
+    kWrite,
+    kClear,
+    kInsert,
+    kRemove,
+    kComment,
+    kSetVar,
+    kClose,
+    kOpen,
+    kGenInfo,
+    kFileInfo,
+    kVarDesc,
+    kGetVar,
+    kGetFileChan,
+    kGetDSChan,
+    kChanData,
+    kDSSize,
+    kRead,
+    kFlagValue,
+    kDSFlags,
+    kFileError,
+    kCommit,
+    kFileSize,
+    kAppend,
+    kLookup,
+    kVerify,
+    kFault,
+    kOpCount
 };
 
 struct NameDef {
@@ -448,8 +476,8 @@ private:
         const bool countsOk = nf >= 0 && nf <= 100 && nd >= 0 && nd <= 100;
         const bool ok = !name.null && name.file >= 0 && !anyOpen(name.file, false) && block >= 0 &&
                         channels >= 0 && channels <= 1024 && countsOk &&
-                        (nf == 0 || fv.p != nullptr) && (nd == 0 || dv.p != nullptr) &&
-                        fvValid && dvValid;
+                        (nf == 0 || fv.p != nullptr) && (nd == 0 || dv.p != nullptr) && fvValid &&
+                        dvValid;
         const bool had = name.file >= 0 && files_[name.file].exists;
         const std::string before = had ? slurp(path(name.file)) : std::string();
         const std::vector<std::string> dirBefore = entries(scratch());
@@ -477,8 +505,8 @@ private:
         if (!ok) {
             FUZZ_CHECK(isErrorCode(h), "create must be refused, gave %d", h);
             checkRecord(CFS_ORD_CREATE_FILE, -1, true, h);
-            FUZZ_CHECK(!had || slurp(path(name.file)) == before,
-                       "refused create changed %s", kFileNames[name.file]);
+            FUZZ_CHECK(!had || slurp(path(name.file)) == before, "refused create changed %s",
+                       kFileNames[name.file]);
             FUZZ_CHECK(entries(scratch()) == dirBefore, "refused create changed the directory");
             return;
         }
@@ -542,8 +570,8 @@ private:
         trace(CFS_ORD_OPEN_FILE, -1, expect == 0, h);
         if (!strict()) {
             /* A refused or failed open may have rolled back a journal. */
-            FUZZ_CHECK(h >= 0 ? h < 128 && findOpen(h) == nullptr : isErrorCode(h),
-                       "open gave %d", h);
+            FUZZ_CHECK(h >= 0 ? h < 128 && findOpen(h) == nullptr : isErrorCode(h), "open gave %d",
+                       h);
             checkRecord(CFS_ORD_OPEN_FILE, -1, h < 0, h);
             if (h >= 0) {
                 track(slot, h, name.file, enableWrite == 1 ? Mode::kEdit : Mode::kReadOnly);
@@ -720,9 +748,9 @@ private:
         }
         Open *o = findOpen(h);
         Section *s = o ? sectionOf(*o, sec) : nullptr;
-        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && s != nullptr &&
-                        offset >= 0 && bytes >= 0 && (bytes == 0 || p != nullptr) &&
-                        end <= INT32_MAX && (s == &o->staged || end <= static_cast<int64_t>(s->bytes.size()));
+        const bool ok = o != nullptr && o->mode != Mode::kReadOnly && s != nullptr && offset >= 0 &&
+                        bytes >= 0 && (bytes == 0 || p != nullptr) && end <= INT32_MAX &&
+                        (s == &o->staged || end <= static_cast<int64_t>(s->bytes.size()));
         /* An exact copy, so the library cannot read past the bytes. */
         std::unique_ptr<uint8_t[]> exact;
         if (!data.empty()) {
@@ -794,8 +822,7 @@ private:
         const int32_t count = o ? static_cast<int32_t>(o->work.sections.size()) : 0;
         const int64_t have = o ? static_cast<int64_t>(o->staged.bytes.size()) : 0;
         const bool ok = o != nullptr && o->mode != Mode::kReadOnly && size >= 0 &&
-                        !(size > 0 && size < have) && flags >= 0 && flags <= 65535 &&
-                        count < 32767;
+                        !(size > 0 && size < have) && flags >= 0 && flags <= 65535 && count < 32767;
         ARGS("size %d flags %d", size, flags);
         const int16_t r = ops().appendDS(h, size, flags);
         if (checkResult(CFS_ORD_APPEND_DS, h, ok, r, o ? 0 : -5)) {
@@ -904,10 +931,9 @@ private:
     void fileInfo(Open *o, int32_t h, uint8_t mask) {
         OutArea a(2, "channels"), b(2, "fileVars"), c(2, "dsVars"), d(2, "sections");
         const bool ok = o != nullptr && (mask & 15) == 0;
-        const int16_t r = ops().fileInfo(h, mask & 1 ? nullptr : a.as<int16_t>(),
-                                         mask & 2 ? nullptr : b.as<int16_t>(),
-                                         mask & 4 ? nullptr : c.as<int16_t>(),
-                                         mask & 8 ? nullptr : d.as<int16_t>());
+        const int16_t r = ops().fileInfo(
+            h, mask & 1 ? nullptr : a.as<int16_t>(), mask & 2 ? nullptr : b.as<int16_t>(),
+            mask & 4 ? nullptr : c.as<int16_t>(), mask & 8 ? nullptr : d.as<int16_t>());
         if (checkResult(CFS_ORD_GET_FILE_INFO, h, ok, r, o ? 0 : -5)) {
             int16_t v[4];
             std::memcpy(&v[0], a.get(), 2);
@@ -958,9 +984,9 @@ private:
         const Var *v = o ? varOf(*o, varNo, kind) : nullptr;
         const std::string *value = o ? valueOf(*o, varNo, kind, sec) : nullptr;
         /* A text variable's value needs size + 1 bytes, any other its width. */
-        const size_t n = v == nullptr ? 32768 + 1
-                                      : v->type == 7 ? static_cast<size_t>(v->size) + 1
-                                                     : static_cast<size_t>(width(v->type));
+        const size_t n = v == nullptr   ? 32768 + 1
+                         : v->type == 7 ? static_cast<size_t>(v->size) + 1
+                                        : static_cast<size_t>(width(v->type));
         OutArea area(n, "value");
         const bool ok = value != nullptr && mask == 0;
         ARGS("var %d kind %d sec %d mask %u", varNo, kind, sec, mask);
@@ -1101,7 +1127,8 @@ private:
             n = base + w > size ? 0 : std::min(n, (size - w - base) / spacing + 1);
             ok = n > 0;
         }
-        ARGS("ch %d sec %d first %d count %d area %d mask %u", ch, sec, first, count, areaBytes, mask);
+        ARGS("ch %d sec %d first %d count %d area %d mask %u", ch, sec, first, count, areaBytes,
+             mask);
         const int16_t r = ops().chanData(h, ch, sec, first, count, mask ? nullptr : area.get(),
                                          areaBytes);
         trace(CFS_ORD_GET_CHAN_DATA, h, ok, r);
@@ -1126,23 +1153,23 @@ private:
         if (!ok) {
             FUZZ_CHECK(r == 0, "channel data must store nothing, stored %d", r);
             FUZZ_CHECK(rec.result == 1 && rec.operation == CFS_ORD_GET_CHAN_DATA &&
-                           isErrorCode(rec.error) &&
-                           rec.handle == static_cast<int16_t>(h) &&
+                           isErrorCode(rec.error) && rec.handle == static_cast<int16_t>(h) &&
                            (o != nullptr || rec.error == -5),
-                       "channel data refusal recorded as %d: (%d, %d, %d)", rec.result,
-                       rec.handle, rec.operation, rec.error);
+                       "channel data refusal recorded as %d: (%d, %d, %d)", rec.result, rec.handle,
+                       rec.operation, rec.error);
             FUZZ_CHECK(area.untouchedFrom(0), "refused channel data wrote into the area");
             FUZZ_CHECK(takeRecord().result == 0, "a refusal reported twice");
             return;
         }
-        FUZZ_CHECK(rec.result == 0, "channel data succeeded but recorded (%d, %d, %d)",
-                   rec.handle, rec.operation, rec.error);
+        FUZZ_CHECK(rec.result == 0, "channel data succeeded but recorded (%d, %d, %d)", rec.handle,
+                   rec.operation, rec.error);
         if (count == 0) {
             FUZZ_CHECK(r == 0, "no elements asked for, %d stored", r);
             return;
         }
-        FUZZ_CHECK(r == n, "channel %d of section %d from %d, count %d, area %d: stored %d, "
-                           "expected %lld",
+        FUZZ_CHECK(r == n,
+                   "channel %d of section %d from %d, count %d, area %d: stored %d, "
+                   "expected %lld",
                    ch, sec, first, count, areaBytes, r, static_cast<long long>(n));
         const unsigned char *out = area.get();
         for (int64_t i = 0; i < n; ++i) {
@@ -1167,8 +1194,8 @@ private:
         ARGS("sec %d", sec);
         const int32_t r = ops().dsSize(h, sec);
         if (checkResult(CFS_ORD_GET_DS_SIZE, h, s != nullptr, r, o ? 0 : -5)) {
-            FUZZ_CHECK(r == static_cast<int32_t>(s->bytes.size()), "section %d has %d bytes, not %zu",
-                       sec, r, s->bytes.size());
+            FUZZ_CHECK(r == static_cast<int32_t>(s->bytes.size()),
+                       "section %d has %d bytes, not %zu", sec, r, s->bytes.size());
         }
     }
     void doDSSize() {
@@ -1253,7 +1280,8 @@ private:
             std::memcpy(&v[0], a.get(), 2);
             std::memcpy(&v[1], b.get(), 2);
             std::memcpy(&v[2], c.get(), 2);
-            FUZZ_CHECK(((mask & 1) || v[0] == -1) && ((mask & 2) || v[1] == CFS_ORD_DS_FLAG_VALUE) &&
+            FUZZ_CHECK(((mask & 1) || v[0] == -1) &&
+                           ((mask & 2) || v[1] == CFS_ORD_DS_FLAG_VALUE) &&
                            ((mask & 4) || v[2] == -10),
                        "file error reported %d %d %d", v[0], v[1], v[2]);
         }
@@ -1358,8 +1386,9 @@ private:
                 ARGS("finish: %s enableWrite %d", kFileNames[f], enableWrite);
                 trace(CFS_ORD_OPEN_FILE, -1, mustOpen, h);
                 if (h < 0) {
-                    FUZZ_CHECK(!mustOpen, "%s, written by the library, opens with %d after "
-                                          "storage failures (enableWrite %d)",
+                    FUZZ_CHECK(!mustOpen,
+                               "%s, written by the library, opens with %d after "
+                               "storage failures (enableWrite %d)",
                                kFileNames[f], h, enableWrite);
                     checkRecord(CFS_ORD_OPEN_FILE, -1, true, h);
                     continue;
@@ -1383,11 +1412,11 @@ private:
             list += " " + s + head + ")";
             /* A journal that storage would not let SQLite delete stays, its
              * magic zeroed: no opener plays it back. */
-            const bool deadJournal =
-                s.size() > 8 && s.compare(s.size() - 8, 8, "-journal") == 0 &&
-                std::find(allowed.begin(), allowed.end(), s.substr(0, s.size() - 8)) !=
-                    allowed.end() &&
-                bytes.find_first_not_of('\0') >= std::min<size_t>(bytes.size(), 8);
+            const bool deadJournal = s.size() > 8 && s.compare(s.size() - 8, 8, "-journal") == 0 &&
+                                     std::find(allowed.begin(), allowed.end(),
+                                               s.substr(0, s.size() - 8)) != allowed.end() &&
+                                     bytes.find_first_not_of('\0') >=
+                                         std::min<size_t>(bytes.size(), 8);
             FUZZ_CHECK(deadJournal || std::find(allowed.begin(), allowed.end(), s) != allowed.end(),
                        "after storage failures the directory holds:%s ...", list.c_str());
         }
@@ -1421,8 +1450,9 @@ private:
             const std::string before = slurp(path(f));
             for (int32_t enableWrite = 0; enableWrite < 2; ++enableWrite) {
                 const int16_t h = ops().open(path(f).c_str(), enableWrite, 0);
-                FUZZ_CHECK(h >= 0, "%s, written and closed by the library, opens with %d "
-                                   "(enableWrite %d)",
+                FUZZ_CHECK(h >= 0,
+                           "%s, written and closed by the library, opens with %d "
+                           "(enableWrite %d)",
                            kFileNames[f], h, enableWrite);
                 checkRecord(CFS_ORD_OPEN_FILE, -1, false, 0);
                 Open o;
@@ -1472,14 +1502,46 @@ std::vector<std::vector<uint8_t>> seeds() {
         s.byte(kCreate).byte(0).text("seed file").number(512).byte(2);
         s.byte(2).byte(0).byte(2).byte(53); /* int32; text of 6 */
         s.byte(1).byte(0).byte(0);          /* int16 */
-        s.byte(kSetFileChan).byte(0).byte(0).text("left").text("mV").text("s").number(3).number(0)
-            .number(4).number(1);
-        s.byte(kSetFileChan).byte(0).byte(1).text("right").text("mV").text("s").number(3).number(0)
-            .number(4).number(0);
+        s.byte(kSetFileChan)
+            .byte(0)
+            .byte(0)
+            .text("left")
+            .text("mV")
+            .text("s")
+            .number(3)
+            .number(0)
+            .number(4)
+            .number(1);
+        s.byte(kSetFileChan)
+            .byte(0)
+            .byte(1)
+            .text("right")
+            .text("mV")
+            .text("s")
+            .number(3)
+            .number(0)
+            .number(4)
+            .number(0);
         s.byte(kWrite).byte(0).byte(0).number(0).number(4000).byte(7);
-        s.byte(kSetDSChan).byte(0).byte(0).byte(0).number(0).number(1000).byte(3).byte(1).byte(0)
+        s.byte(kSetDSChan)
+            .byte(0)
+            .byte(0)
+            .byte(0)
+            .number(0)
+            .number(1000)
+            .byte(3)
+            .byte(1)
+            .byte(0)
             .byte(1);
-        s.byte(kSetDSChan).byte(0).byte(1).byte(0).number(2).number(1000).byte(0).byte(1).byte(0)
+        s.byte(kSetDSChan)
+            .byte(0)
+            .byte(1)
+            .byte(0)
+            .number(2)
+            .number(1000)
+            .byte(0)
+            .byte(1)
+            .byte(0)
             .byte(1);
         s.byte(kSetVar).byte(0).byte(0).byte(0).byte(0).byte(0).u32(123456);
         s.byte(kInsert).byte(0).byte(0).number(3);
@@ -1500,8 +1562,16 @@ std::vector<std::vector<uint8_t>> seeds() {
         /* The edit changes the sections too, and not a channel's type. */
         s.byte(kRemove).byte(0).byte(1);
         s.byte(kWrite).byte(0).byte(0).number(0).number(3000).byte(4);
-        s.byte(kSetFileChan).byte(0).byte(0).text("left").text("mV").text("s").number(2).number(0)
-            .number(4).number(1);
+        s.byte(kSetFileChan)
+            .byte(0)
+            .byte(0)
+            .text("left")
+            .text("mV")
+            .text("s")
+            .number(2)
+            .number(0)
+            .number(4)
+            .number(1);
         s.byte(kAppend).byte(0).number(4000).number(2);
         s.byte(kCommit).byte(0);
         s.byte(kWrite).byte(0).byte(0).number(10).number(100).byte(5);
@@ -1524,7 +1594,14 @@ std::vector<std::vector<uint8_t>> seeds() {
         s.byte(kFlagValue).number(16);
         s.byte(kFileError).byte(0xF1).byte(1);
         s.byte(kLookup).number(7);
-        s.byte(kCreate).byte(4).text("over foreign").number(1).byte(0).byte(0).byte(0).byte(0)
+        s.byte(kCreate)
+            .byte(4)
+            .text("over foreign")
+            .number(1)
+            .byte(0)
+            .byte(0)
+            .byte(0)
+            .byte(0)
             .byte(0);
         all.push_back(s.data());
     }
@@ -1533,9 +1610,23 @@ std::vector<std::vector<uint8_t>> seeds() {
         Seed s;
         s.byte(kCreate).byte(3).text("c").number(1).byte(1).byte(0).byte(0).byte(0).byte(0);
         s.byte(kWrite).byte(0).byte(0).number(0).number(64).byte(2);
-        s.byte(kSetDSChan).byte(0).byte(0).byte(0).number(0).number(INT32_MAX).byte(0).byte(1)
-            .byte(0).byte(1);
-        s.byte(kChanData).byte(0).byte(0).byte(0).number(0).number(INT32_MAX).number(INT32_MAX)
+        s.byte(kSetDSChan)
+            .byte(0)
+            .byte(0)
+            .byte(0)
+            .number(0)
+            .number(INT32_MAX)
+            .byte(0)
+            .byte(1)
+            .byte(0)
+            .byte(1);
+        s.byte(kChanData)
+            .byte(0)
+            .byte(0)
+            .byte(0)
+            .number(0)
+            .number(INT32_MAX)
+            .number(INT32_MAX)
             .byte(0);
         s.byte(kRead).byte(0).byte(0).number(0).number(INT32_MAX).byte(0);
         s.byte(kAppend).byte(0).number(1 << 20).number(0);
@@ -1561,8 +1652,17 @@ std::vector<std::vector<uint8_t>> seeds() {
         const uint8_t nth[] = {1, 2, 3, 5, 9, 17};
         for (int i = 0; i < 8; ++i) {
             Seed s;
-            s.byte(kCreate).byte(1).text("faults").number(1).byte(2).byte(1).byte(0).byte(2)
-                .byte(1).byte(0).byte(0);
+            s.byte(kCreate)
+                .byte(1)
+                .text("faults")
+                .number(1)
+                .byte(2)
+                .byte(1)
+                .byte(0)
+                .byte(2)
+                .byte(1)
+                .byte(0)
+                .byte(0);
             s.byte(kWrite).byte(0).byte(0).number(0).number(4000).byte(5);
             s.byte(kCommit).byte(0);
             s.byte(kFault).byte(nth[i % 6]).byte(static_cast<uint8_t>(i % 8));
@@ -1595,15 +1695,24 @@ std::vector<std::vector<uint8_t>> seeds() {
     }
     for (uint8_t o = 0; o < kOpCount; ++o) {
         Seed s;
-        s.byte(kCreate).byte(o % 4).text("x").number(1).byte(2).byte(2).byte(0).byte(0x3B).byte(1)
-            .byte(0).byte(0x2F);
+        s.byte(kCreate)
+            .byte(o % 4)
+            .text("x")
+            .number(1)
+            .byte(2)
+            .byte(2)
+            .byte(0)
+            .byte(0x3B)
+            .byte(1)
+            .byte(0)
+            .byte(0x2F);
         s.byte(static_cast<Op>(o)).byte(0);
         all.push_back(s.data());
     }
     return all;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     writeSeedsIfAsked(seeds());

@@ -55,11 +55,11 @@ failed(const char *file, int line, const char *cond, const char *fmt, ...) {
     std::abort();
 }
 
-#define FUZZ_CHECK(cond, ...)                                                                \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            ::cfsfuzz::failed(__FILE__, __LINE__, #cond, __VA_ARGS__);                       \
-        }                                                                                    \
+#define FUZZ_CHECK(cond, ...)                                          \
+    do {                                                               \
+        if (!(cond)) {                                                 \
+            ::cfsfuzz::failed(__FILE__, __LINE__, #cond, __VA_ARGS__); \
+        }                                                              \
     } while (0)
 
 /* The 26 operations, bound by ordinal as the module binds them. */
@@ -95,13 +95,38 @@ inline bool isErrorCode(int32_t r) { return r >= -11 && r <= -1; }
 /* ---- Input ------------------------------------------------------------ */
 
 /* Boundary values that number() gives for the selector bytes 0xC0..0xDF. */
-constexpr int32_t kSpecialNumbers[32] = {
-    INT32_MIN,       INT32_MAX,     INT32_MAX - 1, -32768,     -32769,        32767,
-    32768,           65535,         65536,         -129,       -128,          255,
-    256,             1023,          1024,          1025,       (1 << 20) - 1, 1 << 20,
-    (1 << 20) + 1,   (2 << 20) - 1, 2 << 20,       (2 << 20) + 1, 4096,       65534,
-    65528,           0x40000000,    0x7FFF0000,    -1000000,   INT32_MAX - 65535, 1 << 24,
-    -2,              131072};
+constexpr int32_t kSpecialNumbers[32] = {INT32_MIN,
+                                         INT32_MAX,
+                                         INT32_MAX - 1,
+                                         -32768,
+                                         -32769,
+                                         32767,
+                                         32768,
+                                         65535,
+                                         65536,
+                                         -129,
+                                         -128,
+                                         255,
+                                         256,
+                                         1023,
+                                         1024,
+                                         1025,
+                                         (1 << 20) - 1,
+                                         1 << 20,
+                                         (1 << 20) + 1,
+                                         (2 << 20) - 1,
+                                         2 << 20,
+                                         (2 << 20) + 1,
+                                         4096,
+                                         65534,
+                                         65528,
+                                         0x40000000,
+                                         0x7FFF0000,
+                                         -1000000,
+                                         INT32_MAX - 65535,
+                                         1 << 24,
+                                         -2,
+                                         131072};
 
 /* Reads the fuzz input from the front; past its end every byte is 0. */
 class Reader {
@@ -162,7 +187,9 @@ public:
         v_.push_back(b);
         return *this;
     }
-    Writer &u16(uint16_t x) { return byte(static_cast<uint8_t>(x)).byte(static_cast<uint8_t>(x >> 8)); }
+    Writer &u16(uint16_t x) {
+        return byte(static_cast<uint8_t>(x)).byte(static_cast<uint8_t>(x >> 8));
+    }
     Writer &u32(uint32_t x) {
         return u16(static_cast<uint16_t>(x)).u16(static_cast<uint16_t>(x >> 16));
     }
@@ -235,7 +262,10 @@ public:
     unsigned char *get() { return p_; }
     const unsigned char *get() const { return p_; }
     size_t size() const { return n_; }
-    template <typename T> T *as() { return reinterpret_cast<T *>(p_); }
+    template <typename T>
+    T *as() {
+        return reinterpret_cast<T *>(p_);
+    }
 
 private:
     unsigned char *p_;
@@ -382,14 +412,13 @@ struct ReadBack {
         const Record rec = takeRecord();
         FUZZ_CHECK(!strict || r >= 0, "ordinal %d on file %d gave %d", ordinal, h, r);
         if (r >= 0) {
-            FUZZ_CHECK(rec.result == 0, "ordinal %d gave %d but recorded (%d, %d, %d)", ordinal,
-                       r, rec.handle, rec.operation, rec.error);
+            FUZZ_CHECK(rec.result == 0, "ordinal %d gave %d but recorded (%d, %d, %d)", ordinal, r,
+                       rec.handle, rec.operation, rec.error);
             return true;
         }
         FUZZ_CHECK(r == -3 || r == -12 || (damageFound && r == -4),
                    "ordinal %d on an opened file gave %d", ordinal, r);
-        FUZZ_CHECK(rec.result == 1 && rec.handle == h && rec.operation == ordinal &&
-                       rec.error == r,
+        FUZZ_CHECK(rec.result == 1 && rec.handle == h && rec.operation == ordinal && rec.error == r,
                    "ordinal %d gave %d, recorded %d: (%d, %d, %d)", ordinal, r, rec.result,
                    rec.handle, rec.operation, rec.error);
         damageFound = true;
@@ -426,9 +455,8 @@ struct ReadBack {
             std::memcpy(&counts[1], b.get(), 2);
             std::memcpy(&counts[2], c.get(), 2);
             std::memcpy(&counts[3], d.get(), 2);
-            FUZZ_CHECK(counts[0] >= 0 && counts[0] <= 1024 && counts[1] >= 0 &&
-                           counts[1] <= 100 && counts[2] >= 0 && counts[2] <= 100 &&
-                           counts[3] >= 0,
+            FUZZ_CHECK(counts[0] >= 0 && counts[0] <= 1024 && counts[1] >= 0 && counts[1] <= 100 &&
+                           counts[2] >= 0 && counts[2] <= 100 && counts[3] >= 0,
                        "file info %d %d %d %d", counts[0], counts[1], counts[2], counts[3]);
         }
         const int channels = std::min<int>(counts[0], 8);
@@ -537,8 +565,8 @@ struct ReadBack {
             int32_t st, pt;
             std::memcpy(&st, start.get(), 4);
             std::memcpy(&pt, points.get(), 4);
-            FUZZ_CHECK(st >= 0 && pt >= 0, "section %d channel %d: start %d points %d", sec, ch,
-                       st, pt);
+            FUZZ_CHECK(st >= 0 && pt >= 0, "section %d channel %d: start %d points %d", sec, ch, st,
+                       pt);
             const Chan &c = chans[static_cast<size_t>(ch)];
             if (c.type == 0) {
                 continue;
@@ -551,7 +579,8 @@ struct ReadBack {
             }
             int64_t got = 0;
             for (int piece = 0; piece < 3 && got < expectTotal; ++piece) {
-                const int32_t count = static_cast<int32_t>(std::min<int64_t>(32767, expectTotal - got));
+                const int32_t count = static_cast<int32_t>(
+                    std::min<int64_t>(32767, expectTotal - got));
                 OutArea area(static_cast<size_t>(count) * static_cast<size_t>(c.type), "elements");
                 const int16_t r = ops().chanData(h, ch, sec, static_cast<int32_t>(got), count,
                                                  area.get(), count * c.type);
@@ -582,7 +611,6 @@ struct ReadBack {
         }
     }
 };
-
 
 /* ---- Files ------------------------------------------------------------ */
 
@@ -660,8 +688,8 @@ public:
 private:
     ScratchDir() {
         const char *base = std::getenv("TMPDIR");
-        std::string tmpl =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/cfsfuzz-XXXXXX";
+        std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                           "/cfsfuzz-XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         FUZZ_CHECK(mkdtemp(buf.data()) != nullptr, "mkdtemp %s failed", tmpl.c_str());
@@ -720,6 +748,6 @@ inline void writeSeedsIfAsked(const std::vector<std::vector<uint8_t>> &seeds) {
     std::exit(0);
 }
 
-} // namespace cfsfuzz
+}  // namespace cfsfuzz
 
 #endif

@@ -56,7 +56,7 @@ typedef int (*AtPathFlags)(int, const char *, int);
 typedef int (*Fd)(int);
 
 /* The next definition of name, the C library's. */
-#define REAL(name, type) \
+#define REAL(name, type)     \
     static type real = NULL; \
     if (real == NULL) real = (type)dlsym(RTLD_NEXT, name)
 

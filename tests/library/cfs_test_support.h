@@ -65,13 +65,13 @@ inline Reported takeError() {
 inline void clearError() { takeError(); }
 
 /* The error of the most recent refusal must be (handle, ordinal, code). */
-#define EXPECT_RECORDED(h, ord, code)                                                    \
-    do {                                                                                 \
-        ::cfstest::Reported rep_ = ::cfstest::takeError();                               \
-        EXPECT_EQ(rep_.result, 1);                                                       \
-        EXPECT_EQ(rep_.handle, (h));                                                     \
-        EXPECT_EQ(rep_.operation, (ord));                                                \
-        EXPECT_EQ(rep_.error, (code));                                                   \
+#define EXPECT_RECORDED(h, ord, code)                      \
+    do {                                                   \
+        ::cfstest::Reported rep_ = ::cfstest::takeError(); \
+        EXPECT_EQ(rep_.result, 1);                         \
+        EXPECT_EQ(rep_.handle, (h));                       \
+        EXPECT_EQ(rep_.operation, (ord));                  \
+        EXPECT_EQ(rep_.error, (code));                     \
     } while (0)
 
 inline CfsVarDesc varDesc(const char *description, uint8_t type, const char *units, int16_t size) {
@@ -231,6 +231,6 @@ private:
     int16_t h_;
 };
 
-} // namespace cfstest
+}  // namespace cfstest
 
 #endif

@@ -25,7 +25,9 @@ struct Item {
     std::string bytes;
 };
 
-std::string asBytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
+std::string asBytes(const void *p, size_t n) {
+    return std::string(static_cast<const char *>(p), n);
+}
 
 std::vector<Item> readEverything(int16_t h) {
     std::vector<Item> out;
@@ -40,8 +42,7 @@ std::vector<Item> readEverything(int16_t h) {
         asBytes(time, sizeof time) + asBytes(date, sizeof date) + asBytes(comment, sizeof comment));
     int16_t counts[4];
     r = cfs().fileInfo(h, &counts[0], &counts[1], &counts[2], &counts[3]);
-    add("counts", r,
-        asBytes(counts, sizeof counts));
+    add("counts", r, asBytes(counts, sizeof counts));
     for (int kind = 0; kind < 2; ++kind) {
         for (int v = 0; v < counts[1 + kind]; ++v) {
             int16_t size;
@@ -84,8 +85,7 @@ std::vector<Item> readEverything(int16_t h) {
             int32_t start = 0, points = 0;
             float sc[4];
             r = cfs().getDSChan(h, c, s, &start, &points, &sc[0], &sc[1], &sc[2], &sc[3]);
-            add(at + "chan", r,
-                asBytes(&start, 4) + asBytes(&points, 4) + asBytes(sc, sizeof sc));
+            add(at + "chan", r, asBytes(&start, 4) + asBytes(&points, 4) + asBytes(sc, sizeof sc));
             std::vector<char> buf(2 * 32767, 0);
             const int16_t n = cfs().chanData(h, c, s, 0, 32767, buf.data(),
                                              static_cast<int32_t>(buf.size()));
@@ -95,8 +95,7 @@ std::vector<Item> readEverything(int16_t h) {
             const int32_t n = std::min<int32_t>(65534, size - off);
             std::vector<char> buf(static_cast<size_t>(n), 0);
             r = cfs().readData(h, s, off, n, buf.data());
-            add(at + "bytes at " + std::to_string(off), r,
-                asBytes(buf.data(), buf.size()));
+            add(at + "bytes at " + std::to_string(off), r, asBytes(buf.data(), buf.size()));
         }
     }
     clearError();
@@ -247,13 +246,13 @@ TEST_F(Checksums, EveryFlippedBitIsFoundAndNeverReadAsGood) {
         {"middle section's samples", findSection(3, 9000), 6},
         {"last section's samples", findSection(kSections, 17000), 7},
     };
-    for (const char *table : {"channel", "checksum", "chunk", "file", "section",
-                              "section_channel", "var_desc", "var_value"}) {
+    for (const char *table : {"channel", "checksum", "chunk", "file", "section", "section_channel",
+                              "var_desc", "var_value"}) {
         /* The root page's count of cells. */
         const int page = rootPage(path_, table);
         ASSERT_GT(page, 1) << table;
-        cases.push_back({std::string("table ") + table,
-                         static_cast<size_t>(page - 1) * kPage + 4, 0});
+        cases.push_back(
+            {std::string("table ") + table, static_cast<size_t>(page - 1) * kPage + 4, 0});
     }
     for (const Case &c : cases) {
         std::string damaged = bytes_;
@@ -434,4 +433,4 @@ TEST(Version1, ReadsWithoutChecksumsAndGainsThemWhereEdited) {
     clearError();
 }
 
-} // namespace
+}  // namespace

@@ -55,7 +55,8 @@ TEST_F(Descriptions, FileChannelTextsAreCutAndFieldsKeepTheirWidths) {
         std::memset(xu, 'X', sizeof xu);
         int8_t type = 0, kind = 0;
         int16_t spacing = 0, other = 0;
-        ASSERT_EQ(cfs().getFileChan(h_, w.channel, name, yu, xu, &type, &kind, &spacing, &other), 0);
+        ASSERT_EQ(cfs().getFileChan(h_, w.channel, name, yu, xu, &type, &kind, &spacing, &other),
+                  0);
         ASSERT_EQ(std::memchr(name, 0, sizeof name) != nullptr, true);
         EXPECT_EQ(std::string(name), w.name);
         EXPECT_EQ(std::string(yu), w.yUnits);
@@ -85,8 +86,9 @@ TEST_F(Descriptions, FileChannelRefusals) {
     };
     for (const Case &c : cases) {
         clearError();
-        EXPECT_EQ(cfs().setFileChan(h_, c.channel, "n", "y", "x", c.type, c.kind, c.spacing, c.other),
-                  c.code)
+        EXPECT_EQ(
+            cfs().setFileChan(h_, c.channel, "n", "y", "x", c.type, c.kind, c.spacing, c.other),
+            c.code)
             << c.what;
         EXPECT_RECORDED(h_, CFS_ORD_SET_FILE_CHAN, c.code);
     }
@@ -114,8 +116,10 @@ TEST_F(Descriptions, SectionChannelKeepsEveryBitOfTheReals) {
         int32_t channel, section, start, points;
         int16_t code;
     };
-    const Case cases[] = {{"channel", 3, 0, 0, 0, -7},       {"section", 0, 1, 0, 0, -8},
-                          {"section -1", 0, -1, 0, 0, -8},   {"start", 0, 0, -1, 0, -10},
+    const Case cases[] = {{"channel", 3, 0, 0, 0, -7},
+                          {"section", 0, 1, 0, 0, -8},
+                          {"section -1", 0, -1, 0, 0, -8},
+                          {"start", 0, 0, -1, 0, -10},
                           {"points", 0, 0, 0, -1, -10}};
     for (const Case &c : cases) {
         clearError();
@@ -209,7 +213,8 @@ class GuardedArea {
 public:
     GuardedArea() {
         page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                       0);
         if (p == MAP_FAILED || mprotect(static_cast<char *>(p) + page_, page_, PROT_NONE) != 0) {
             std::abort();
         }
@@ -249,7 +254,8 @@ TEST_F(Descriptions, ValuesAreReadByTheFilesDescriptionAndNoFurther) {
     };
     GuardedArea guard;
     for (const Case &c : cases) {
-        ASSERT_EQ(cfs().setVarVal(h_, c.varNo, 0, 0, guard.place(c.bytes.data(), c.bytes.size())), 0)
+        ASSERT_EQ(cfs().setVarVal(h_, c.varNo, 0, 0, guard.place(c.bytes.data(), c.bytes.size())),
+                  0)
             << c.varNo;
         std::vector<unsigned char> out(16, 0xEE);
         ASSERT_EQ(cfs().getVarVal(h_, c.varNo, 0, 0, out.data()), 0) << c.varNo;
@@ -273,10 +279,9 @@ TEST_F(Descriptions, KindIsReadByItsLow16Bits) {
         int32_t kind;
         bool file;
     };
-    const Case cases[] = {{0, true},           {65536, true},  {INT32_MIN, true},
-                          {-65536, true},      {0x7FFF0000, true}, {1, false},
-                          {65537, false},      {-1, false},    {0xFFFF, false},
-                          {0x18000, false}};
+    const Case cases[] = {{0, true},          {65536, true},   {INT32_MIN, true}, {-65536, true},
+                          {0x7FFF0000, true}, {1, false},      {65537, false},    {-1, false},
+                          {0xFFFF, false},    {0x18000, false}};
     double n = 0;
     for (const Case &c : cases) {
         n += 1;
@@ -349,4 +354,4 @@ TEST_F(Descriptions, CommentIsCutNeverRefused) {
     EXPECT_RECORDED(h_, CFS_ORD_GET_GEN_INFO, -10);
 }
 
-} // namespace
+}  // namespace

@@ -242,8 +242,8 @@ bool edit(int16_t h) {
            cfs().appendDS(h, 0, 3) == 0 && cfs().setComment(h, "edited") == 0;
 }
 
-void expectSections(const std::string &path, const std::vector<std::vector<unsigned char>> &sections,
-                    const char *comment) {
+void expectSections(const std::string &path,
+                    const std::vector<std::vector<unsigned char>> &sections, const char *comment) {
     int16_t h = cfs().open(path.c_str(), 0, 0);
     ASSERT_GE(h, 0);
     Closer closer(h);
@@ -259,11 +259,13 @@ void expectSections(const std::string &path, const std::vector<std::vector<unsig
 }
 
 void expectUnedited(const std::string &path) {
-    expectSections(path, {distinctBytes(kFirstBytes, 1), distinctBytes(kSecondBytes, 2)}, "committed");
+    expectSections(path, {distinctBytes(kFirstBytes, 1), distinctBytes(kSecondBytes, 2)},
+                   "committed");
 }
 
 void expectEdited(const std::string &path) {
-    expectSections(path, {distinctBytes(kSecondBytes, 2), distinctBytes(kAppendedBytes, 3)}, "edited");
+    expectSections(path, {distinctBytes(kSecondBytes, 2), distinctBytes(kAppendedBytes, 3)},
+                   "edited");
     EXPECT_EQ(firstPieceIn(slurp(path), distinctBytes(kFirstBytes, 1)), -1)
         << "the removed section's bytes remain";
 }
@@ -364,8 +366,8 @@ struct CommitKiller {
     std::string journal;
     bool armed = false;
     int writes = 0;
-    int killAtWrite = 0;      /* before the n-th write; 0 never */
-    int killAtUnlink = 0;     /* 1 before deleting the journal, 2 after */
+    int killAtWrite = 0;  /* before the n-th write; 0 never */
+    int killAtUnlink = 0; /* 1 before deleting the journal, 2 after */
     sqlite3_syscall_ptr pwrite = nullptr, pwrite64 = nullptr, write = nullptr, unlink = nullptr;
 };
 CommitKiller killer;
@@ -379,11 +381,13 @@ void countWrite(int fd) {
 }
 ssize_t hookPwrite(int fd, const void *b, size_t n, off_t at) {
     countWrite(fd);
-    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite)(fd, b, n, at);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite)(fd, b, n,
+                                                                                          at);
 }
 ssize_t hookPwrite64(int fd, const void *b, size_t n, off_t at) {
     countWrite(fd);
-    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite64)(fd, b, n, at);
+    return reinterpret_cast<ssize_t (*)(int, const void *, size_t, off_t)>(killer.pwrite64)(fd, b,
+                                                                                            n, at);
 }
 ssize_t hookWrite(int fd, const void *b, size_t n) {
     countWrite(fd);
@@ -507,7 +511,8 @@ void expectRefusedUnchanged(const TempDir &dir, const std::string &path, const c
     const std::vector<std::string> entries = dir.entries();
     for (int32_t enableWrite : {0, 1}) {
         clearError();
-        EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3) << what << " enableWrite " << enableWrite;
+        EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3)
+            << what << " enableWrite " << enableWrite;
         EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
         EXPECT_TRUE(slurp(path) == before) << what << " changed";
         EXPECT_EQ(dir.entries(), entries) << what;
@@ -526,7 +531,8 @@ std::string transcript(const std::string &path) {
     auto note = [&](long r, const void *p, size_t n) {
         /* Damage is found as broken pages (-3) or bytes that fail their sum (-12). */
         damaged = damaged || r == -3 || r == -12;
-        t += std::to_string(r) + ":" + std::string(static_cast<const char *>(p), r < 0 ? 0 : n) + ";";
+        t += std::to_string(r) + ":" + std::string(static_cast<const char *>(p), r < 0 ? 0 : n) +
+             ";";
         return r >= 0;
     };
     char time[10], date[10], comment[74];
@@ -543,13 +549,14 @@ std::string transcript(const std::string &path) {
         for (int c = 0; c < counts[0] && !damaged; ++c) {
             int32_t d[2];
             float sc[4];
-            if (note(cfs().getDSChan(h, c, n, &d[0], &d[1], &sc[0], &sc[1], &sc[2], &sc[3]), d, sizeof d) &&
+            if (note(cfs().getDSChan(h, c, n, &d[0], &d[1], &sc[0], &sc[1], &sc[2], &sc[3]), d,
+                     sizeof d) &&
                 d[1] > 0) {
                 std::vector<char> buf(65536);
-                const int16_t stored = cfs().chanData(h, c, n, 0, std::min(d[1], 8192), buf.data(), 65536);
+                const int16_t stored = cfs().chanData(h, c, n, 0, std::min(d[1], 8192), buf.data(),
+                                                      65536);
                 const int16_t error = stored == 0 ? takeError().error : 0;
-                note(error == -3 || error == -12 ? error : 0,
-                     buf.data(), 16);
+                note(error == -3 || error == -12 ? error : 0, buf.data(), 16);
             }
         }
         for (int v = 0; v < counts[2] && !damaged; ++v) {
@@ -606,22 +613,29 @@ TEST(Refusal, FilesOfOtherKindsAreRefusedUnchanged) {
         {"text", [](const std::string &p) { spit(p, "channel,value\n1,2\n"); }},
         {"empty", [](const std::string &p) { spit(p, ""); }},
         {"zeros", [](const std::string &p) { spit(p, std::string(1 << 17, '\0')); }},
-        {"noise", [](const std::string &p) {
+        {"noise",
+         [](const std::string &p) {
              std::vector<unsigned char> v = pattern(300000, 4);
              spit(p, std::string(v.begin(), v.end()));
          }},
         {"another SQLite database",
-         [](const std::string &p) { sqliteExec(p, "CREATE TABLE t(x); INSERT INTO t VALUES(1);"); }},
+         [](const std::string &p) {
+             sqliteExec(p, "CREATE TABLE t(x); INSERT INTO t VALUES(1);");
+         }},
         {"SQLite database with this library's header but another schema",
          [](const std::string &p) {
              /* 0x54764346 is the library's application id, format 1. */
-             sqliteExec(p, "PRAGMA page_size = 65536; PRAGMA application_id = 1417036614; "
-                           "PRAGMA user_version = 1; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
+             sqliteExec(
+                 p,
+                 "PRAGMA page_size = 65536; PRAGMA application_id = 1417036614; "
+                 "PRAGMA user_version = 1; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
          }},
         {"SQLite database with this library's header of format 2 but another schema",
          [](const std::string &p) {
-             sqliteExec(p, "PRAGMA page_size = 4096; PRAGMA application_id = 1417036614; "
-                           "PRAGMA user_version = 2; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
+             sqliteExec(
+                 p,
+                 "PRAGMA page_size = 4096; PRAGMA application_id = 1417036614; "
+                 "PRAGMA user_version = 2; CREATE TABLE file(x); INSERT INTO file VALUES(1);");
          }},
     };
     for (const Case &c : cases) {
@@ -645,12 +659,15 @@ protected:
         /* Where each table starts, and the first overflow page of the first
          * chunk of section bytes, as SQLite itself reports them. */
         sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(original_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *s = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name, rootpage FROM sqlite_schema", -1, &s, nullptr),
+        ASSERT_EQ(sqlite3_open_v2(original_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
                   SQLITE_OK);
+        sqlite3_stmt *s = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "SELECT name, rootpage FROM sqlite_schema", -1, &s, nullptr),
+            SQLITE_OK);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            roots_[reinterpret_cast<const char *>(sqlite3_column_text(s, 0))] = sqlite3_column_int(s, 1);
+            roots_[reinterpret_cast<const char *>(sqlite3_column_text(s, 0))] = sqlite3_column_int(
+                s, 1);
         }
         sqlite3_finalize(s);
         ASSERT_EQ(sqlite3_prepare_v2(db,
@@ -669,7 +686,8 @@ protected:
     std::string withPage(int page, char fill) const {
         std::string b = bytes_;
         size_t at = static_cast<size_t>(page - 1) * kPage + (page == 1 ? 100 : 0);
-        std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(page * kPage), fill);
+        std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(page * kPage),
+                  fill);
         return b;
     }
     static constexpr int kPage = 4096; /* of a new file */
@@ -890,11 +908,13 @@ TEST(Name, ChangedUnderAHandleNoCommitOrCloseAnswers0) {
     const std::vector<unsigned char> big = distinctBytes(12 << 20, 11);
     const Point points[] = {
         {"before the transaction's first change", [](int16_t) { return true; }, false},
-        {"after a change", [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; }, false},
+        {"after a change", [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; },
+         false},
         {"after changes beyond the cache, written into the file",
-         [&](int16_t h) { return writeAll(h, 0, 0, big) == 0 && cfs().insertDS(h, 0, 0) == 0; }, false},
-        {"after a change, then close", [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; },
-         true},
+         [&](int16_t h) { return writeAll(h, 0, 0, big) == 0 && cfs().insertDS(h, 0, 0) == 0; },
+         false},
+        {"after a change, then close",
+         [](int16_t h) { return cfs().setComment(h, "uncommitted") == 0; }, true},
     };
     for (const bool editing : {false, true}) {
         for (const NameChange change : {NameChange::kRemoved, NameChange::kReplaced}) {
@@ -1021,13 +1041,15 @@ TEST(ForeignJournal, IsNeverPlayedWhateverTheCommitCounts) {
             },
             -1);
         ASSERT_TRUE(exists(path + "-journal"));
-        EXPECT_EQ(firstJournalRecord(path), 1u) << "the first page is not the journal's first record";
+        EXPECT_EQ(firstJournalRecord(path), 1u)
+            << "the first page is not the journal's first record";
         EXPECT_EQ(changeCounter(other), changeCounter(path) + static_cast<uint32_t>(moreCommits));
         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
         const std::string file = slurp(path), journal = slurp(path + "-journal");
         for (int32_t enableWrite : {0, 1}) {
             clearError();
-            EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3) << "enableWrite " << enableWrite;
+            EXPECT_EQ(cfs().open(path.c_str(), enableWrite, 0), -3)
+                << "enableWrite " << enableWrite;
             EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
         }
         EXPECT_EQ(createBasic(path), -3);
@@ -1035,7 +1057,8 @@ TEST(ForeignJournal, IsNeverPlayedWhateverTheCommitCounts) {
         EXPECT_TRUE(slurp(path + "-journal") == journal) << "the journal changed";
         ASSERT_EQ(unlink((path + "-journal").c_str()), 0);
         expectSections(path, {distinctBytes(kFirstBytes, 1), distinctBytes(kSecondBytes, 2)},
-                       moreCommits == 0 ? "committed" : ("other " + std::to_string(moreCommits - 1)).c_str());
+                       moreCommits == 0 ? "committed"
+                                        : ("other " + std::to_string(moreCommits - 1)).c_str());
         EXPECT_TRUE(slurp(path) == file);
     }
 }
@@ -1132,7 +1155,8 @@ TEST(VersionOne, OpensReadsAndEditsAsBefore) {
         [&](int fd) {
             int16_t e = cfs().open(path.c_str(), 1, 0);
             if (e < 0 || cfs().setComment(e, "not committed") != 0 ||
-                writeAll(e, 0, 0, distinctBytes(12 << 20, 4)) != 0 || cfs().insertDS(e, 1, 0) != 0) {
+                writeAll(e, 0, 0, distinctBytes(12 << 20, 4)) != 0 ||
+                cfs().insertDS(e, 1, 0) != 0) {
                 return false;
             }
             mark(fd);
@@ -1144,4 +1168,4 @@ TEST(VersionOne, OpensReadsAndEditsAsBefore) {
     EXPECT_FALSE(exists(path + "-journal"));
 }
 
-} // namespace
+}  // namespace

@@ -225,7 +225,8 @@ const Edit kEdits[] = {
      false},
     {"remove the first", [](int16_t h, Recording &r) { removeSweep(h, r, 1); }, false},
     {"remove the middle", [](int16_t h, Recording &r) { removeSweep(h, r, 2); }, false},
-    {"remove the last, then append", [](int16_t h, Recording &r) {
+    {"remove the last, then append",
+     [](int16_t h, Recording &r) {
          removeSweep(h, r, 4);
          r.sweeps.push_back(makeSweep(14, 70001));
          stage(h, r.sweeps.back());
@@ -368,4 +369,4 @@ TEST(Edits, FirstSweepOfAnEmptyFile) {
     expectRecording(path, want, "one sweep");
 }
 
-} // namespace
+}  // namespace

@@ -213,7 +213,7 @@ TEST(StorageFailure, FailedCommitIsNeverFollowedBySuccess) {
     }
 }
 
-} // namespace
+}  // namespace
 
 /* Another process, for the tests that need one: this test program run
  * again with CFSTEST_HOLD=<action> <path> <report fd> <release fd>. It does
@@ -257,8 +257,8 @@ public:
         if (pipe(up) != 0 || pipe(down) != 0) {
             return;
         }
-        const std::string order =
-            action + " " + path + " " + std::to_string(up[1]) + " " + std::to_string(down[0]);
+        const std::string order = action + " " + path + " " + std::to_string(up[1]) + " " +
+                                  std::to_string(down[0]);
         pid_ = fork();
         if (pid_ == 0) {
             close(up[0]);
@@ -347,12 +347,13 @@ bool killedChild(const std::function<bool()> &body) {
  * has a hot journal. */
 bool leaveHotJournal(const std::string &path) {
     return killedChild([&] {
-        int16_t h = committedFile(path);
-        const std::vector<unsigned char> other = pattern(3000, 9);
-        return h >= 0 && cfs().writeData(h, 1, 0, 3000, other.data()) == 0 &&
-               cfs().setComment(h, "uncommitted") == 0 &&
-               writeAll(h, 0, 0, pattern(12 << 20, 8)) == 0 && cfs().insertDS(h, 0, 0) == 0;
-    }) && exists(path + "-journal");
+               int16_t h = committedFile(path);
+               const std::vector<unsigned char> other = pattern(3000, 9);
+               return h >= 0 && cfs().writeData(h, 1, 0, 3000, other.data()) == 0 &&
+                      cfs().setComment(h, "uncommitted") == 0 &&
+                      writeAll(h, 0, 0, pattern(12 << 20, 8)) == 0 && cfs().insertDS(h, 0, 0) == 0;
+           }) &&
+           exists(path + "-journal");
 }
 
 void expectLastCommitted(const std::string &path) {
@@ -476,8 +477,9 @@ TEST(CreateOver, TemporariesOfDeadCreationsGoAndLiveOnesStay) {
         const std::string path = dir.file("f.cfs");
         ASSERT_EQ(cfs().close(committedFile(path)), 0);
         const std::string self = std::to_string(getpid());
-        for (const std::string &name : std::vector<std::string>{"f.cfs." + self + "-77.tmp", "f.cfs." + self + "-77.tmp-journal", "f.cfs.1-3.tmp",
-              "f.cfs.5-5.tmp-journal", "f.cfs.x-1.tmp", "g.cfs.1-1.tmp"}) {
+        for (const std::string &name : std::vector<std::string>{
+                 "f.cfs." + self + "-77.tmp", "f.cfs." + self + "-77.tmp-journal", "f.cfs.1-3.tmp",
+                 "f.cfs.5-5.tmp-journal", "f.cfs.x-1.tmp", "g.cfs.1-1.tmp"}) {
             spit(dir.file(name), "left");
         }
         const std::string live = dir.file("f.cfs.2147483647-1.tmp");
@@ -515,7 +517,7 @@ TEST(CreateOver, TemporariesOfDeadCreationsGoAndLiveOnesStay) {
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -576,7 +578,7 @@ TEST(Open, ToEditInADirectoryClosedToTheProcessIsRefused) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"f.cfs"});
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -609,7 +611,7 @@ TEST(StaleJournal, IsNotPlayedIntoAnotherFileMovedOntoItsName) {
     EXPECT_EQ(seen(path), (Seen{"other file", 1}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -658,4 +660,4 @@ TEST(Crash, CreationsKilledAtAnyMomentLeaveACommittedFileAndNothingElse) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -18,9 +18,11 @@ namespace {
 TEST(Create, GivesGeneralAndFileInformation) {
     TempDir dir;
     const std::string comment(100, 'c');
-    CfsVarDesc fileVars[3] = {varDesc("a", 2, "", 0), varDesc("b", 6, "", 0), varDesc("c", 7, "", 12)};
+    CfsVarDesc fileVars[3] = {varDesc("a", 2, "", 0), varDesc("b", 6, "", 0),
+                              varDesc("c", 7, "", 12)};
     CfsVarDesc dsVars[2] = {varDesc("d", 3, "", 0), varDesc("e", 5, "", 0)};
-    int16_t h = cfs().create(dir.file("f.cfs").c_str(), comment.c_str(), 512, 5, fileVars, dsVars, 3, 2);
+    int16_t h = cfs().create(dir.file("f.cfs").c_str(), comment.c_str(), 512, 5, fileVars, dsVars,
+                             3, 2);
     ASSERT_GE(h, 0);
     Closer closer(h);
 
@@ -229,7 +231,8 @@ TEST(Persistence, EverythingSurvivesAReopen) {
     ASSERT_EQ(cfs().setFileChan(h, 0, "Volts", "V", "s", 2, 0, 2, 1), 0);
     ASSERT_EQ(cfs().setFileChan(h, 1, "Temp", "C", "s", 6, 1, 8, -1), 0);
     for (int s = 1; s <= 3; ++s) {
-        std::vector<unsigned char> bytes = pattern(1000u * static_cast<unsigned>(s) + 17u, static_cast<unsigned>(s));
+        std::vector<unsigned char> bytes = pattern(1000u * static_cast<unsigned>(s) + 17u,
+                                                   static_cast<unsigned>(s));
         ASSERT_EQ(writeAll(h, 0, 0, bytes), 0);
         ASSERT_EQ(cfs().setDSChan(h, 0, 0, 0, s * 10, 0.5f * s, 1, 0.001f, 0), 0);
         const float gain = 2.5f * s;
@@ -265,7 +268,9 @@ TEST(Persistence, EverythingSurvivesAReopen) {
         EXPECT_EQ(spacing, 8);
         EXPECT_EQ(other, -1);
         for (int s = 1; s <= 3; ++s) {
-            EXPECT_EQ(readAll(h, s), pattern(1000u * static_cast<unsigned>(s) + 17u, static_cast<unsigned>(s))) << s;
+            EXPECT_EQ(readAll(h, s),
+                      pattern(1000u * static_cast<unsigned>(s) + 17u, static_cast<unsigned>(s)))
+                << s;
             uint16_t flags = 0;
             ASSERT_EQ(cfs().dsFlags(h, s, 0, &flags), 0);
             EXPECT_EQ(flags, 1 << s);
@@ -373,7 +378,8 @@ TEST(Exit, AFileStillOpenAtNormalExitIsClosedAndCommitted) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         int16_t h = createBasic(path);
-        bool ok = h >= 0 && writeAll(h, 0, 0, pattern(5000, 9)) == 0 && cfs().insertDS(h, 0, 0) == 0;
+        bool ok = h >= 0 && writeAll(h, 0, 0, pattern(5000, 9)) == 0 &&
+                  cfs().insertDS(h, 0, 0) == 0;
         std::exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -486,4 +492,4 @@ TEST(Open, AWriteProtectedFileIsNotOpenedForChanges) {
     EXPECT_EQ(cfs().close(h), 0);
 }
 
-} // namespace
+}  // namespace

@@ -95,7 +95,10 @@ TEST(Handles, EveryOperationRefusesAHandleOfNoOpenFile) {
         {15, [&](int32_t h) { return cfs().fileInfo(h, &i16a, &i16b, &i16c, &i16d); }},
         {16, [&](int32_t h) { return cfs().varDesc(h, 0, 0, &i16a, &type, units, desc); }},
         {17, [&](int32_t h) { return cfs().getVarVal(h, 0, 0, 0, &value); }},
-        {18, [&](int32_t h) { return cfs().getFileChan(h, 0, name, yu, xu, &i8a, &i8b, &i16a, &i16b); }},
+        {18,
+         [&](int32_t h) {
+             return cfs().getFileChan(h, 0, name, yu, xu, &i8a, &i8b, &i16a, &i16b);
+         }},
         {19, [&](int32_t h) { return cfs().getDSChan(h, 0, 1, &i32a, &i32b, &fa, &fb, &fc, &fd); }},
         {20, [&](int32_t h) { return cfs().chanData(h, 0, 1, 0, 1, buf, sizeof buf); }},
         {21, [&](int32_t h) { return cfs().dsSize(h, 1); }},
@@ -144,17 +147,22 @@ const std::vector<Change> &changes() {
     static const unsigned char bytes[4] = {1, 2, 3, 4};
     static uint16_t flags = 5;
     static const std::vector<Change> list = {
-        {"file channel type", 3, false, [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 4, 0, 4, 0); }},
-        {"file channel name", 3, true, [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 2, 0, 2, 0); }},
-        {"section channel", 4, true, [](int16_t h) { return cfs().setDSChan(h, 0, 1, 2, 3, 2, 0, 1, 0); }},
-        {"write into section", 5, true, [](int16_t h) { return cfs().writeData(h, 1, 2, 4, bytes); }},
+        {"file channel type", 3, false,
+         [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 4, 0, 4, 0); }},
+        {"file channel name", 3, true,
+         [](int16_t h) { return cfs().setFileChan(h, 0, "n", "y", "x", 2, 0, 2, 0); }},
+        {"section channel", 4, true,
+         [](int16_t h) { return cfs().setDSChan(h, 0, 1, 2, 3, 2, 0, 1, 0); }},
+        {"write into section", 5, true,
+         [](int16_t h) { return cfs().writeData(h, 1, 2, 4, bytes); }},
         {"write section 0", 5, true, [](int16_t h) { return cfs().writeData(h, 0, 0, 4, bytes); }},
         {"clear", 6, true, [](int16_t h) { return cfs().clearDS(h); }},
         {"insert", 8, true, [](int16_t h) { return cfs().insertDS(h, 0, 0); }},
         {"remove", 9, true, [](int16_t h) { return cfs().removeDS(h, 1); }},
         {"comment", 10, true, [](int16_t h) { return cfs().setComment(h, "edited"); }},
         {"file variable", 11, true, [](int16_t h) { return cfs().setVarVal(h, 1, 0, 0, &value); }},
-        {"section variable", 11, true, [](int16_t h) { return cfs().setVarVal(h, 0, 1, 2, &value); }},
+        {"section variable", 11, true,
+         [](int16_t h) { return cfs().setVarVal(h, 0, 1, 2, &value); }},
         {"flags", 24, true, [](int16_t h) { return cfs().dsFlags(h, 2, 1, &flags); }},
         {"append", 28, true, [](int16_t h) { return cfs().appendDS(h, 0, 0); }},
     };
@@ -218,4 +226,4 @@ TEST(Modes, WritingAllowsEveryChange) {
     EXPECT_EQ(cfs().close(h), 0);
 }
 
-} // namespace
+}  // namespace

@@ -77,11 +77,13 @@ TEST_F(ManySections, AnswerAsTheOneSectionOperations) {
         std::vector<char> notes(8 * (kSections + 1), '#');
         ASSERT_EQ(getSections()(h_, first, count, sizes.data(), flags.data()), 0);
         for (int c = 0; c < 2; ++c) {
-            ASSERT_EQ(getChan()(h_, c, first, count, starts.data(), points.data(), scales.data()), 0);
+            ASSERT_EQ(getChan()(h_, c, first, count, starts.data(), points.data(), scales.data()),
+                      0);
             for (int k = 0; k < count; ++k) {
                 int32_t start, n;
                 float s[4];
-                ASSERT_EQ(cfs().getDSChan(h_, c, first + k, &start, &n, &s[0], &s[1], &s[2], &s[3]), 0);
+                ASSERT_EQ(cfs().getDSChan(h_, c, first + k, &start, &n, &s[0], &s[1], &s[2], &s[3]),
+                          0);
                 EXPECT_EQ(starts[k], start);
                 EXPECT_EQ(points[k], n);
                 EXPECT_EQ(std::memcmp(&scales[4 * static_cast<size_t>(k)], s, sizeof s), 0);
@@ -136,27 +138,40 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
 #define ID(n) "(SELECT id FROM section WHERE number = " #n ")"
     const Case cases[] = {
         {"intact", "SELECT 1", 0, 0},
-        {"descriptions' sum", "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(3), 3, -12},
+        {"descriptions' sum",
+         "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(3), 3, -12},
         {"a row's sum missing", "DELETE FROM checksum WHERE part = 0 AND owner = " ID(3), 3, -12},
-        {"a row's sum out of place", "UPDATE checksum SET part = 7 WHERE part = 0 AND owner = " ID(4), 4, -12},
-        {"a sum not an integer", "UPDATE checksum SET sum = 'x' WHERE part = 0 AND owner = " ID(3), 3, -12},
-        {"a channel row changed", "UPDATE section_channel SET points = points + 1 WHERE chan = 1 AND "
-                                  "section_id = " ID(4), 4, -12},
-        {"a channel row added", "INSERT INTO section_channel SELECT id, 2, 0, 0, 0, 0, 0, 0 FROM section "
-                                "WHERE number = 3", 3, -12},
-        {"a value changed", "UPDATE var_value SET value = x'0000' WHERE var_no = 0 AND owner = " ID(5), 5, -12},
+        {"a row's sum out of place",
+         "UPDATE checksum SET part = 7 WHERE part = 0 AND owner = " ID(4), 4, -12},
+        {"a sum not an integer", "UPDATE checksum SET sum = 'x' WHERE part = 0 AND owner = " ID(3),
+         3, -12},
+        {"a channel row changed",
+         "UPDATE section_channel SET points = points + 1 WHERE chan = 1 AND "
+         "section_id = " ID(4),
+         4, -12},
+        {"a channel row added",
+         "INSERT INTO section_channel SELECT id, 2, 0, 0, 0, 0, 0, 0 FROM section "
+         "WHERE number = 3",
+         3, -12},
+        {"a value changed",
+         "UPDATE var_value SET value = x'0000' WHERE var_no = 0 AND owner = " ID(5), 5, -12},
         {"a value removed", "DELETE FROM var_value WHERE var_no = 2 AND owner = " ID(3), 3, -12},
-        {"a section's row changed", "UPDATE section SET flags = flags + 1 WHERE number = 4", 4, -12},
+        {"a section's row changed", "UPDATE section SET flags = flags + 1 WHERE number = 4", 4,
+         -12},
         /* Rows of owners that are no section's, between those of the run. */
         {"rows of owners between sections",
          "INSERT INTO var_value VALUES(" ID(3) " + 0.5, 0, x'0000');"
-         "INSERT INTO section_channel VALUES(" ID(3) " + 0.5, 0, 0, 0, 0, 0, 0, 0);"
-         "INSERT INTO checksum VALUES(" ID(3) " + 0.5, 0, 0)", 0, 0},
+                                               "INSERT INTO section_channel VALUES(" ID(
+                                                   3) " + 0.5, 0, 0, 0, 0, 0, 0, 0);"
+                                                      "INSERT INTO checksum VALUES(" ID(
+                                                          3) " + 0.5, 0, 0)",
+         0, 0},
         /* The run's records end at a damaged one; the sums before it are
          * still reported first. */
         {"a record damaged after a damaged sum",
          "UPDATE section SET size = -1 WHERE number = 5;"
-         "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(2), 2, -12},
+         "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(2),
+         2, -12},
         {"a record damaged", "UPDATE section SET size = -1 WHERE number = 4", 4, -3},
     };
 #undef ID
@@ -166,7 +181,8 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
         spit(path, original);
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         sqlite3_close(db);
         /* One at a time: operation 24 checks each section's sums. */
         std::vector<int16_t> each(kSections + 1, 0);
@@ -177,7 +193,8 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
             each[static_cast<size_t>(n)] = cfs().dsFlags(h, n, 0, &flag);
         }
         ASSERT_EQ(cfs().close(h), 0);
-        const auto bad = std::find_if(each.begin() + 1, each.end(), [](int16_t r) { return r != 0; });
+        const auto bad = std::find_if(each.begin() + 1, each.end(),
+                                      [](int16_t r) { return r != 0; });
         ASSERT_EQ(bad == each.end() ? 0 : bad - each.begin(), c.firstBad);
         ASSERT_EQ(bad == each.end() ? 0 : *bad, c.code);
         /* Each of the run operations, on a file just opened, reports that
@@ -188,7 +205,9 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
         std::vector<int16_t> sweeps(kSections);
         const std::function<int16_t(int16_t)> runs[] = {
             [&](int16_t f) { return getSections()(f, 1, kSections, ints.data(), flags.data()); },
-            [&](int16_t f) { return getChan()(f, 1, 1, kSections, ints.data(), more.data(), scales.data()); },
+            [&](int16_t f) {
+                return getChan()(f, 1, 1, kSections, ints.data(), more.data(), scales.data());
+            },
             [&](int16_t f) { return getVar()(f, 0, 1, kSections, sweeps.data(), 2); },
         };
         for (size_t r = 0; r < 3; ++r) {
@@ -287,15 +306,18 @@ TEST_F(ManySections, RefusalsAreRecorded) {
         int32_t *ints = reinterpret_cast<int32_t *>(area.data());
         int16_t r = 0;
         if (c.ordinal == CFS_ORD_GET_SECTIONS) {
-            r = getSections()(handle, c.first, c.count, ints, reinterpret_cast<uint16_t *>(ints + 4));
+            r = getSections()(handle, c.first, c.count, ints,
+                              reinterpret_cast<uint16_t *>(ints + 4));
         } else if (c.ordinal == CFS_ORD_GET_SECTIONS_CHAN) {
-            r = getChan()(handle, c.item, c.first, c.count, ints, ints + 2, reinterpret_cast<float *>(ints + 4));
+            r = getChan()(handle, c.item, c.first, c.count, ints, ints + 2,
+                          reinterpret_cast<float *>(ints + 4));
         } else {
             r = getVar()(handle, c.item, c.first, c.count, area.data(), c.stride);
         }
         EXPECT_EQ(r, c.code);
         EXPECT_RECORDED(handle, c.ordinal, c.code);
-        EXPECT_TRUE(std::all_of(area.begin(), area.end(), [](unsigned char b) { return b == 0x5A; }));
+        EXPECT_TRUE(
+            std::all_of(area.begin(), area.end(), [](unsigned char b) { return b == 0x5A; }));
     }
     /* A count of 0 right after the last section is an empty run. */
     EXPECT_EQ(getSections()(h_, kSections + 1, 0, nullptr, nullptr), 0);
@@ -324,4 +346,4 @@ TEST(ManySectionsWriting, RunsOfAFileBeingWritten) {
     EXPECT_EQ(closer.close(), 0);
 }
 
-} // namespace
+}  // namespace

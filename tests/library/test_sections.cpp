@@ -34,7 +34,8 @@ protected:
 TEST_F(Sections, WritesAnywhereInTheSectionBeingAssembledWithZeroGaps) {
     /* Pieces that start and end inside 1 MiB rows and cross their edges. */
     const int32_t mib = 1 << 20;
-    const std::vector<unsigned char> a = pattern(70000, 1), b = pattern(5, 2), c = pattern(300000, 3);
+    const std::vector<unsigned char> a = pattern(70000, 1), b = pattern(5, 2),
+                                     c = pattern(300000, 3);
     ASSERT_EQ(writeAll(h_, 0, mib - 1000, a), 0);
     ASSERT_EQ(writeAll(h_, 0, 10, b), 0);
     ASSERT_EQ(writeAll(h_, 0, 3 * mib - 7, c), 0);
@@ -86,11 +87,11 @@ TEST_F(Sections, WriteRefusals) {
 }
 
 TEST_F(Sections, InsertPlacesAndRenumbers) {
-    addSection(0, 10, 1, 1);   /* [1] */
-    addSection(0, 20, 2, 2);   /* [1 2] */
-    addSection(1, 30, 3, 3);   /* [3 1 2] */
-    addSection(3, 40, 4, 4);   /* [3 1 4 2] */
-    addSection(5, 50, 5, 5);   /* [3 1 4 2 5]: n = count + 1 appends too */
+    addSection(0, 10, 1, 1); /* [1] */
+    addSection(0, 20, 2, 2); /* [1 2] */
+    addSection(1, 30, 3, 3); /* [3 1 2] */
+    addSection(3, 40, 4, 4); /* [3 1 4 2] */
+    addSection(5, 50, 5, 5); /* [3 1 4 2 5]: n = count + 1 appends too */
     const unsigned order[] = {3, 1, 4, 2, 5};
     ASSERT_EQ(sections(), 5);
     for (int32_t n = 1; n <= 5; ++n) {
@@ -238,7 +239,7 @@ TEST_F(Sections, ReadDataCopiesExactlyOrRefusesWithoutWriting) {
     };
     const int32_t size = 3 << 20;
     const Case cases[] = {{1, size - 10, 11, -10}, {1, -1, 10, -10}, {1, 0, -1, -10},
-                          {1, size, 1, -10},       {2, 0, 1, -8},     {-1, 0, 1, -8}};
+                          {1, size, 1, -10},       {2, 0, 1, -8},    {-1, 0, 1, -8}};
     for (const Case &c : cases) {
         std::fill(buf.begin(), buf.end(), 0xEE);
         clearError();
@@ -296,7 +297,8 @@ TEST_F(Interleaved, EachChannelReadsBackInPieces) {
     int stored = 0;
     for (int first = 0; first < kRecords; first += 16383) {
         int count = std::min(16383, kRecords - first);
-        int16_t got = cfs().chanData(h_, 1, 1, first, count, b.data() + first, (kRecords - first) * 4);
+        int16_t got = cfs().chanData(h_, 1, 1, first, count, b.data() + first,
+                                     (kRecords - first) * 4);
         ASSERT_EQ(got, std::max(0, std::min(count, kRecords - 10 - first))) << first;
         stored += got;
     }
@@ -305,7 +307,8 @@ TEST_F(Interleaved, EachChannelReadsBackInPieces) {
     int got = 0;
     for (int first = 0; first < kRecords; first += 8191) {
         int count = std::min(8191, kRecords - first);
-        ASSERT_EQ(cfs().chanData(h_, 2, 1, first, count, c.data() + first, (kRecords - first) * 8), count);
+        ASSERT_EQ(cfs().chanData(h_, 2, 1, first, count, c.data() + first, (kRecords - first) * 8),
+                  count);
         got += count;
     }
     for (int r = 0; r < kRecords; ++r) {
@@ -390,4 +393,4 @@ TEST_F(Interleaved, ReadsBackAfterReopen) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,11 +22,11 @@ struct Piece {
 /* Pieces that cover [0, size): past the end first (a gap of zeros that is
  * filled later), across row boundaries, and over bytes written before. */
 const Piece kPieces[] = {
-    {2 * kMiB + 5000, 60000},      /* beyond everything: rows 0 and 1 become zeros */
-    {0, 65528},                    /* into a stored row */
-    {kMiB - 30000, 65528},         /* across the end of row 0 */
-    {2 * kMiB - 100, 5100},        /* across the end of row 1, into the tail */
-    {2 * kMiB + 65000, 3000},      /* past the end again, in the tail */
+    {2 * kMiB + 5000, 60000}, /* beyond everything: rows 0 and 1 become zeros */
+    {0, 65528},               /* into a stored row */
+    {kMiB - 30000, 65528},    /* across the end of row 0 */
+    {2 * kMiB - 100, 5100},   /* across the end of row 1, into the tail */
+    {2 * kMiB + 65000, 3000}, /* past the end again, in the tail */
 };
 
 int32_t coveredSize() {
@@ -108,4 +108,4 @@ TEST(Staged, PiecesInAnyOrderReadBackAndArePlacedWhole) {
     assemble(old, true);
 }
 
-} // namespace
+}  // namespace

@@ -50,7 +50,7 @@ int hookedSync(int fd, const char *name) {
     }
     return real(fd);
 }
-} // namespace
+}  // namespace
 
 extern "C" int fsync(int fd) { return hookedSync(fd, "fsync"); }
 extern "C" int fdatasync(int fd) { return hookedSync(fd, "fdatasync"); }
@@ -108,7 +108,9 @@ int xSync(sqlite3_file *f, int flags) {
     note(f, Op::kSync);
     return real(f)->pMethods->xSync(real(f), flags);
 }
-int xFileSize(sqlite3_file *f, sqlite3_int64 *s) { return real(f)->pMethods->xFileSize(real(f), s); }
+int xFileSize(sqlite3_file *f, sqlite3_int64 *s) {
+    return real(f)->pMethods->xFileSize(real(f), s);
+}
 int xLock(sqlite3_file *f, int l) { return real(f)->pMethods->xLock(real(f), l); }
 int xUnlock(sqlite3_file *f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
 int xCheckReservedLock(sqlite3_file *f, int *o) {
@@ -172,7 +174,9 @@ int xDelete(sqlite3_vfs *, const char *name, int syncDir) {
     events().push_back({Op::kDelete, journal ? Role::kJournal : Role::kOther, n, syncDir != 0});
     return realVfs->xDelete(realVfs, name, syncDir);
 }
-int xAccess(sqlite3_vfs *, const char *n, int f, int *o) { return realVfs->xAccess(realVfs, n, f, o); }
+int xAccess(sqlite3_vfs *, const char *n, int f, int *o) {
+    return realVfs->xAccess(realVfs, n, f, o);
+}
 int xFullPathname(sqlite3_vfs *, const char *n, int k, char *o) {
     return realVfs->xFullPathname(realVfs, n, k, o);
 }
@@ -232,7 +236,8 @@ void expectDurableCommit(const std::vector<Event> &steps, const char *what) {
         if (e.op == Op::kWrite && e.role == Role::kJournal) journalUnsynced = true;
         if (e.op == Op::kSync && e.role == Role::kJournal) journalUnsynced = false;
         if (e.op == Op::kWrite && e.role == Role::kFile) {
-            EXPECT_FALSE(journalUnsynced) << what << ": a write of the file before the journal's sync";
+            EXPECT_FALSE(journalUnsynced)
+                << what << ": a write of the file before the journal's sync";
             fileUnsynced = true;
             ++fileWrites;
         }
@@ -295,7 +300,8 @@ std::pair<std::string, int> seenIn(const std::string &path) {
     char time[10], date[10], comment[74];
     int16_t channels, nf, nd, sections;
     std::pair<std::string, int> s{cfs().genInfo(h, time, date, comment) == 0 ? comment : "?",
-                                  cfs().fileInfo(h, &channels, &nf, &nd, &sections) == 0 ? sections : -1};
+                                  cfs().fileInfo(h, &channels, &nf, &nd, &sections) == 0 ? sections
+                                                                                         : -1};
     cfs().close(h);
     return s;
 }
@@ -387,7 +393,8 @@ TEST(Syncs, AFailedSyncOfANewJournalsDirectoryFailsTheChange) {
     const std::vector<SyncSeen> seen = syncFaults.seen;
     syncFaults = SyncFaults();
     ASSERT_FALSE(seen.empty());
-    EXPECT_TRUE(seen[0].directory && seen[0].journalThere) << "the first sync is not the new journal's directory";
+    EXPECT_TRUE(seen[0].directory && seen[0].journalThere)
+        << "the first sync is not the new journal's directory";
     EXPECT_RECORDED(h, CFS_ORD_SET_COMMENT, -4);
     EXPECT_EQ(cfs().setComment(h, "kept"), 0);
     EXPECT_EQ(cfs().commit(h), 0);

@@ -45,7 +45,8 @@ uint32_t formatVersion(const std::string &path) {
     const std::string head = slurp(path).substr(60, 4);
     return (uint32_t{static_cast<unsigned char>(head[0])} << 24) |
            (uint32_t{static_cast<unsigned char>(head[1])} << 16) |
-           (uint32_t{static_cast<unsigned char>(head[2])} << 8) | static_cast<unsigned char>(head[3]);
+           (uint32_t{static_cast<unsigned char>(head[2])} << 8) |
+           static_cast<unsigned char>(head[3]);
 }
 
 /* Elements of channel c gathered from a section's bytes. */
@@ -53,7 +54,8 @@ std::vector<unsigned char> gathered(const ExpectedSection &e, int c) {
     const int width = c == 0 ? 2 : c == 1 ? 4 : 8;
     std::vector<unsigned char> out;
     for (int32_t i = 0; i < e.chans[c].points; ++i) {
-        const size_t at = static_cast<size_t>(e.chans[c].start) + static_cast<size_t>(i) * kChans[c].spacing;
+        const size_t at = static_cast<size_t>(e.chans[c].start) +
+                          static_cast<size_t>(i) * kChans[c].spacing;
         out.insert(out.end(), e.bytes.begin() + static_cast<long>(at),
                    e.bytes.begin() + static_cast<long>(at) + width);
     }
@@ -130,7 +132,8 @@ void expectFile(const std::string &path, const std::string &comment,
             EXPECT_EQ(start, e.chans[c].start) << "channel " << c;
             EXPECT_EQ(points, e.chans[c].points) << "channel " << c;
             for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(bits(s[i]), bits(e.chans[c].scales[i])) << "channel " << c << " real " << i;
+                EXPECT_EQ(bits(s[i]), bits(e.chans[c].scales[i]))
+                    << "channel " << c << " real " << i;
             }
             if (e.bytes.empty()) {
                 std::vector<unsigned char> buf(64);
@@ -225,7 +228,8 @@ TEST_F(V1Fixture, EditsAndStaysVersion1) {
     want.insert(want.begin() + 1, added);
     const std::vector<unsigned char> removed = want.front().bytes;
     want.erase(want.begin());
-    ExpectedSection empty = added; /* section 0 went on with the descriptions of the one placed last */
+    ExpectedSection empty =
+        added; /* section 0 went on with the descriptions of the one placed last */
     empty.bytes.clear();
     empty.flags = 9;
     want.push_back(empty);
@@ -234,4 +238,4 @@ TEST_F(V1Fixture, EditsAndStaysVersion1) {
     EXPECT_EQ(slurp(path_).find(std::string(removed.begin(), removed.end())), std::string::npos);
 }
 
-} // namespace
+}  // namespace

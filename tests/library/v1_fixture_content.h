@@ -69,7 +69,8 @@ inline const Section kSections[4] = {
  * shows. */
 inline std::vector<unsigned char> sectionBytes(int s) {
     const Section &d = kSections[s - 1];
-    std::vector<unsigned char> b(static_cast<size_t>(d.frames) * 6 + static_cast<size_t>(d.doubles) * 8);
+    std::vector<unsigned char> b(static_cast<size_t>(d.frames) * 6 +
+                                 static_cast<size_t>(d.doubles) * 8);
     for (int32_t i = 0; i < d.frames; ++i) {
         const int16_t a = static_cast<int16_t>(s * 1000 - i * 37);
         const int32_t c = s * 100000 + i * 7919 - 5000000;
@@ -108,6 +109,6 @@ inline DsChan dsChan(int s, int c) {
 inline const char *const kTime = "17:18:53";
 inline const char *const kDate = "25/12/26";
 
-} // namespace v1fixture
+}  // namespace v1fixture
 
 #endif

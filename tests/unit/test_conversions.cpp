@@ -29,7 +29,7 @@ TEST(TruncateToInt64, TowardZeroAndZeroOutsideRange) {
         {-INFINITY, 0},
         {9223372036854775808.0, 0},  // 2^63 is out of range
         {-9223372036854775808.0, std::numeric_limits<int64_t>::min()},
-        {-9223372036854777856.0, 0},  // next double below -2^63
+        {-9223372036854777856.0, 0},                     // next double below -2^63
         {9223372036854774784.0, 9223372036854774784LL},  // largest double below 2^63
         {4294967297.0, 4294967297LL},
     };
@@ -37,10 +37,10 @@ TEST(TruncateToInt64, TowardZeroAndZeroOutsideRange) {
 }
 
 TEST(LowBits, WrapLikeTheLibraryWidths) {
-    EXPECT_EQ(low32(4294967297LL), 1);       // 2^32 + 1
+    EXPECT_EQ(low32(4294967297LL), 1);  // 2^32 + 1
     EXPECT_EQ(low32(2147483648LL), INT32_MIN);
-    EXPECT_EQ(low16(65537), 1);              // 2^16 + 1
-    EXPECT_EQ(low16(32768), -32768);         // 2^15
+    EXPECT_EQ(low16(65537), 1);       // 2^16 + 1
+    EXPECT_EQ(low16(32768), -32768);  // 2^15
     EXPECT_EQ(low16(-1), -1);
     EXPECT_EQ(low16(70000), 4464);
     EXPECT_EQ(tolvexan::lowU16(-1), 0xFFFF);

@@ -58,10 +58,10 @@ TEST(CountFits, OneToTheSigned32BitByteTotal) {
         const SampleType &type;
         bool fits;
     } cases[] = {
-        {1, i16, true},          {0, i16, false},          {-1, i16, false},
-        {INT32_MIN, i16, false}, {1073741823, i16, true},  {1073741824, i16, false},
-        {536870911, f32, true},  {536870912, f32, false},  {268435455, f64, true},
-        {268435456, f64, false}, {INT32_MAX, f64, false},  {int64_t{1} << 40, i16, false},
+        {1, i16, true},          {0, i16, false},         {-1, i16, false},
+        {INT32_MIN, i16, false}, {1073741823, i16, true}, {1073741824, i16, false},
+        {536870911, f32, true},  {536870912, f32, false}, {268435455, f64, true},
+        {268435456, f64, false}, {INT32_MAX, f64, false}, {int64_t{1} << 40, i16, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(countFits(c.count, c.type), c.fits) << c.count << " of code " << c.type.code;
@@ -91,7 +91,8 @@ TEST(ReadPieces, FullPiecesThenTheRest) {
     };
     for (const auto &c : cases) {
         Plan plan;
-        forEachReadPiece(c.count, c.limit, [&](int32_t done, int32_t n) { plan.emplace_back(done, n); });
+        forEachReadPiece(c.count, c.limit,
+                         [&](int32_t done, int32_t n) { plan.emplace_back(done, n); });
         EXPECT_EQ(plan, c.plan) << c.count << " elements by " << c.limit;
     }
 }
@@ -134,11 +135,24 @@ TEST(StoredInt16, LowBitsOfTheTruncatedValue) {
         double in;
         uint16_t out;
     } cases[] = {
-        {1, 1},           {-1, 0xFFFF},      {2.9, 2},         {-2.9, 0xFFFE},
-        {70000, 4464},    {65535, 65535},    {65536.7, 0},     {40000, 40000},
-        {-32768, 0x8000}, {-32769, 0x7FFF},  {-0.9, 0},        {4294967297.0, 1},
-        {NAN, 0},         {INFINITY, 0},     {-INFINITY, 0},   {9223372036854775808.0, 0},
-        {-9223372036854775808.0, 0},         {9007199254740993.0, 0},  // 2^53 + 1 rounds to 2^53
+        {1, 1},
+        {-1, 0xFFFF},
+        {2.9, 2},
+        {-2.9, 0xFFFE},
+        {70000, 4464},
+        {65535, 65535},
+        {65536.7, 0},
+        {40000, 40000},
+        {-32768, 0x8000},
+        {-32769, 0x7FFF},
+        {-0.9, 0},
+        {4294967297.0, 1},
+        {NAN, 0},
+        {INFINITY, 0},
+        {-INFINITY, 0},
+        {9223372036854775808.0, 0},
+        {-9223372036854775808.0, 0},
+        {9007199254740993.0, 0},  // 2^53 + 1 rounds to 2^53
     };
     for (const auto &c : cases) EXPECT_EQ(storedInt16(c.in), c.out) << c.in;
 }
@@ -172,16 +186,16 @@ TEST(StoredSingle, NearestTiesToEvenOverflowToInfinity) {
         {-2.5, -2.5f},
         {1e40, INFINITY},
         {-1e40, -INFINITY},
-        {1.0 + oneUlp / 2, 1.0f},                                   // tie, even below
+        {1.0 + oneUlp / 2, 1.0f},                                       // tie, even below
         {1.0 + 3 * oneUlp / 2, 1.0f + 2 * static_cast<float>(oneUlp)},  // tie, even above
         {1.0 + oneUlp / 2 + 1e-12, 1.0f + static_cast<float>(oneUlp)},
         {FLT_MAX, FLT_MAX},
-        {std::ldexp(1.0, 128) - std::ldexp(1.0, 103), INFINITY},    // tie above FLT_MAX
+        {std::ldexp(1.0, 128) - std::ldexp(1.0, 103), INFINITY},  // tie above FLT_MAX
         {std::nextafter(std::ldexp(1.0, 128) - std::ldexp(1.0, 103), 0.0), FLT_MAX},
         {-(std::ldexp(1.0, 128) - std::ldexp(1.0, 103)), -INFINITY},
-        {std::ldexp(1.0, -149), std::ldexp(1.0f, -149)},            // smallest subnormal
-        {std::ldexp(1.0, -150), 0.0f},                              // tie with 0: even
-        {16777217.0, 16777216.0f},                                  // 2^24 + 1: tie, even
+        {std::ldexp(1.0, -149), std::ldexp(1.0f, -149)},  // smallest subnormal
+        {std::ldexp(1.0, -150), 0.0f},                    // tie with 0: even
+        {16777217.0, 16777216.0f},                        // 2^24 + 1: tie, even
     };
     for (const auto &c : cases) EXPECT_EQ(bitsOf(storedSingle(c.in)), bitsOf(c.out)) << c.in;
     EXPECT_TRUE(std::isnan(storedSingle(NAN)));

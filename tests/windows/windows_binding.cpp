@@ -165,9 +165,9 @@ class Op {
 public:
     Op(int ordinal, const char *name, bool scriptResult = true)
         : ordinal_(ordinal), name_(name), before_(g_rec.callCount()) {
-        if (scriptResult) g_rec.scriptResult(ordinal, ordinal == CFS_ORD_DS_FLAG_VALUE
-                                                          ? 0x8000 + ordinal
-                                                          : result16(ordinal));
+        if (scriptResult)
+            g_rec.scriptResult(ordinal, ordinal == CFS_ORD_DS_FLAG_VALUE ? 0x8000 + ordinal
+                                                                         : result16(ordinal));
         failedBefore_ = g_failed;
     }
 
@@ -180,8 +180,8 @@ public:
 
     Op &arrived() {
         const int count = g_rec.callCount();
-        if (!check(count == before_ + 1, what("is recorded once, not " +
-                                              std::to_string(count - before_) + " times")))
+        if (!check(count == before_ + 1,
+                   what("is recorded once, not " + std::to_string(count - before_) + " times")))
             return *this;
         ok_ = g_rec.getCall(before_, &call_) != 0;
         ok_ = check(ok_ && call_.ordinal == ordinal_,
@@ -192,8 +192,8 @@ public:
     }
 
     Op &returned(int64_t got, int64_t want) {
-        check(got == want, what("returns " + std::to_string(want) + ", not " +
-                                std::to_string(got)));
+        check(got == want,
+              what("returns " + std::to_string(want) + ", not " + std::to_string(got)));
         return *this;
     }
 
@@ -209,17 +209,15 @@ public:
                         std::to_string(call_.textCount))))
             return *this;
         for (std::size_t k = 0; k < want.size(); ++k)
-            check(want[k] == call_.texts[k],
-                  what("text " + std::to_string(k) + " is \"" + want[k] + "\", not \"" +
-                       call_.texts[k] + "\""));
+            check(want[k] == call_.texts[k], what("text " + std::to_string(k) + " is \"" + want[k] +
+                                                  "\", not \"" + call_.texts[k] + "\""));
         return *this;
     }
 
     Op &input(int k, const void *data, std::size_t size) {
         if (!ok_) return *this;
         if (!check(k < call_.inputCount && call_.inputSizes[k] == static_cast<int64_t>(size),
-                   what("input " + std::to_string(k) + " is " + std::to_string(size) +
-                        " bytes")))
+                   what("input " + std::to_string(k) + " is " + std::to_string(size) + " bytes")))
             return *this;
         check(std::memcmp(call_.inputs[k], data, size) == 0,
               what("input " + std::to_string(k) + " holds the bytes passed"));
@@ -337,8 +335,8 @@ void callEveryOperation() {
         const int o = CFS_ORD_SET_DS_CHAN;
         const float y = 1.5f, yOff = -0.1f, x = 3.0e38f, xOff = -7.25e-5f;
         Op op(o, "set data-section channel");
-        const int16_t r = cfs::setDSChan(word(o, 0), word(o, 1), word(o, 2), word(o, 3),
-                                         word(o, 4), y, yOff, x, xOff);
+        const int16_t r = cfs::setDSChan(word(o, 0), word(o, 1), word(o, 2), word(o, 3), word(o, 4),
+                                         y, yOff, x, xOff);
         op.arrived().returned(r, expected16(o));
         op.args(word(o, 0), word(o, 1), word(o, 2), word(o, 3), word(o, 4), y, yOff, x, xOff);
     }
@@ -378,8 +376,8 @@ void callEveryOperation() {
         const int o = CFS_ORD_SET_VAR_VAL;
         const std::vector<uint8_t> value = bytes(8, 11);
         Op op(o, "set variable value");
-        const int16_t r =
-            cfs::setVarVal(word(o, 0), word(o, 1), word(o, 2), word(o, 3), value.data());
+        const int16_t r = cfs::setVarVal(word(o, 0), word(o, 1), word(o, 2), word(o, 3),
+                                         value.data());
         op.arrived().returned(r, expected16(o));
         op.args(word(o, 0), word(o, 1), word(o, 2), word(o, 3)).input(0, value.data(), 4);
     }
@@ -472,8 +470,8 @@ void callEveryOperation() {
         Place<int8_t> type, kind;
         Place<int16_t> spacing, other;
         Op op(o, "get file channel");
-        const int16_t r = cfs::getFileChan(word(o, 0), word(o, 1), n.p(), yu.p(), xu.p(),
-                                           type.p(), kind.p(), spacing.p(), other.p());
+        const int16_t r = cfs::getFileChan(word(o, 0), word(o, 1), n.p(), yu.p(), xu.p(), type.p(),
+                                           kind.p(), spacing.p(), other.p());
         op.arrived().returned(r, expected16(o)).args(word(o, 0), word(o, 1));
         op.outSizes({22, 10, 10, 1, 1, 2, 2});
         op.expect(sameText(n, name.substr(0, 21)), "writes the name cut to 21 characters");
@@ -494,9 +492,8 @@ void callEveryOperation() {
         Place<int32_t> start, points;
         Place<float> real[4];
         Op op(o, "get data-section channel");
-        const int16_t r = cfs::getDSChan(word(o, 0), word(o, 1), word(o, 2), start.p(),
-                                         points.p(), real[0].p(), real[1].p(), real[2].p(),
-                                         real[3].p());
+        const int16_t r = cfs::getDSChan(word(o, 0), word(o, 1), word(o, 2), start.p(), points.p(),
+                                         real[0].p(), real[1].p(), real[2].p(), real[3].p());
         op.arrived().returned(r, expected16(o)).args(word(o, 0), word(o, 1), word(o, 2));
         op.outSizes({4, 4, 4, 4, 4, 4});
         op.expect(start.intact() && start.value[0] == word(o, 10), "writes the 32-bit start");
@@ -604,9 +601,10 @@ void checkOrdinalsOnly() {
     for (int ordinal : {1, 7}) {
         char error[256];
         const void *address = tolvexan::platform::bindOrdinal(ordinal, error, sizeof error);
-        check(address == nullptr && std::string(error) == "the CFS library CFS32.dll does not "
-                                                          "export ordinal " +
-                                                              std::to_string(ordinal),
+        check(address == nullptr && std::string(error) ==
+                                        "the CFS library CFS32.dll does not "
+                                        "export ordinal " +
+                                            std::to_string(ordinal),
               "ordinal " + std::to_string(ordinal) + " is not exported (\"" + error + "\")");
     }
     HMODULE module = GetModuleHandleA("CFS32.dll");
@@ -679,8 +677,8 @@ void runNoOrdinal27() {
     const std::string want = "the CFS library CFS32.dll does not export ordinal 27";
     for (int attempt = 1; attempt <= 2; ++attempt) {
         const std::string got = bindingError([] { cfs::fileSize(word(27, 0)); });
-        check(got == want, "file size attempt " + std::to_string(attempt) + " fails with \"" +
-                               got + "\"");
+        check(got == want,
+              "file size attempt " + std::to_string(attempt) + " fails with \"" + got + "\"");
     }
     check(g_rec.callCount() == 0, "nothing is called when ordinal 27 is missing");
     {
