@@ -13,6 +13,13 @@
 #include <cstdint>
 #include <string>
 
+/* The columns of a section's description rows, in the order in which they
+ * are read, copied and summed; every statement that reads or copies them
+ * names them through these. */
+#define CFS_SECTION_CHANNEL_COLUMNS \
+    "section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset"
+#define CFS_VAR_VALUE_COLUMNS "owner, var_no, value"
+
 namespace tolvexan::cfslib::store {
 
 /* Internal result of loading: the database has a hot journal that a

@@ -9,6 +9,7 @@
 
 #include "library/cfs_checksum.h"
 #include "library/cfs_file.h"
+#include "library/cfs_store.h"
 #include "library/cfs_util.h"
 
 namespace tolvexan::cfslib {
@@ -52,10 +53,11 @@ const char *sumSqlOf(SumQ q) {
         return "SELECT owner, part, sum FROM checksum WHERE owner BETWEEN ?1 AND ?2 "
                "ORDER BY owner, part";
     case kSqRunChannels:
-        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-               "FROM section_channel WHERE section_id BETWEEN ?1 AND ?2 ORDER BY section_id, chan";
+        return "SELECT " CFS_SECTION_CHANNEL_COLUMNS
+               " FROM section_channel WHERE section_id BETWEEN ?1 AND ?2 ORDER BY section_id, chan";
     case kSqRunValues:
-        return "SELECT owner, var_no, value FROM var_value WHERE owner BETWEEN ?1 AND ?2 "
+        return "SELECT " CFS_VAR_VALUE_COLUMNS
+               " FROM var_value WHERE owner BETWEEN ?1 AND ?2 "
                "ORDER BY owner, var_no";
     case kSqCount: break;
     }

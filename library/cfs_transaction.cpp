@@ -152,14 +152,15 @@ const char *CfsFile::sqlOf(Q q) {
     /* A section's channel rows and values, in the columns and order of
      * their checksum (layDescriptions), and one row of each written. */
     case kQSectionChannels:
-        return "SELECT section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset "
-               "FROM section_channel WHERE section_id = ?1 ORDER BY chan";
+        return "SELECT " CFS_SECTION_CHANNEL_COLUMNS
+               " FROM section_channel WHERE section_id = ?1 ORDER BY chan";
     case kQInsertSectionChannel:
-        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-               "x_scale, x_offset) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+        return "INSERT INTO section_channel(" CFS_SECTION_CHANNEL_COLUMNS
+               ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
     case kQSectionValues:
-        return "SELECT owner, var_no, value FROM var_value WHERE owner = ?1 ORDER BY var_no";
-    case kQInsertVarValue: return "INSERT INTO var_value(owner, var_no, value) VALUES(?1, ?2, ?3)";
+        return "SELECT " CFS_VAR_VALUE_COLUMNS " FROM var_value WHERE owner = ?1 ORDER BY var_no";
+    case kQInsertVarValue:
+        return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES(?1, ?2, ?3)";
     case kQCount: break;
     }
     return nullptr;
