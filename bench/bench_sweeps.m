@@ -71,10 +71,10 @@ function bench_sweeps (sweeps, N)
   x = mod (0:99999, 65536) - 32768;
   f = fullfile (tmp, 'durable.cfs');
   raw = fullfile (tmp, 'durable.bin');
-  ours = bench_timed (reps, @() durable_write (f, x));
+  ours = bench_timed (reps, @() bench_write_channel (f, x, 2, true));
   theirs = bench_timed (reps, @() fwrite_synced (raw, x));
   row ('durable write, 1e5 int16 samples', ours, 'fwrite int16 + fdatasync', theirs, 1.5);
-  ours = written (@() durable_write (f, x));
+  ours = written (@() bench_write_channel (f, x, 2, true));
   theirs = written (@() fwrite_synced (raw, x));
   printf ('%-58s %10d %10d %8.2f <= 1.50 %s  (bytes written, /proc/self/io)\n', ...
           '  bytes to disk: durable write / fwrite + fdatasync', ours, theirs, ours / theirs, ...
@@ -145,17 +145,6 @@ function r = fwrite_synced (file, x)
   fwrite (fid, x, 'int16');
   fclose (fid);
   bench_host ('sync', file);
-  r = 0;
-end
-
-function r = durable_write (file, x)
-  h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
-  tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', 2, 0, 2, 0);
-  r = tolvexan ('cfsWriteData', h, 0, 0, 2, x);
-  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  r = tolvexan ('cfsInsertDS', h, 0, 0);
-  r = tolvexan ('cfsCommitCFSFile', h);
-  r = tolvexan ('cfsCloseFile', h);
   r = 0;
 end
 

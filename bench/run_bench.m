@@ -46,7 +46,7 @@ function run_bench (sizes, sweeps)
 
     cfs = fullfile (tmp, 'write.cfs');
     raw = fullfile (tmp, 'write.bin');
-    ours = bench_timed (reps, @() write_durably (cfs, x));
+    ours = bench_timed (reps, @() bench_write_channel (cfs, x, 2, true));
     plain = bench_timed (reps, @() write_plain (raw, x, false));
     synced = bench_timed (reps, @() write_plain (raw, x, true));
     row ('cfsWriteData code 2 + cfsInsertDS + commit', N, ours, 'fwrite int16 + fclose (not durable)', plain);
@@ -138,20 +138,6 @@ function r = light_loop (n, fn)
   for i = 1:n
     r = fn ();
   end
-end
-
-function r = write_durably (file, x)
-  % Only the write, the insert and the commit are timed by the caller's
-  % tic/toc; creating and closing are part of the run too, as for fwrite's
-  % fopen and fclose.
-  h = tolvexan ('cfsCreateCFSFile', file, 'bench', 1024, 1, 1, 0);
-  tolvexan ('cfsSetFileChan', h, 0, 'x', 'u', 's', 2, 0, 2, 0);
-  r = tolvexan ('cfsWriteData', h, 0, 0, 2, x);
-  tolvexan ('cfsSetDSChan', h, 0, 0, 0, numel (x), 1, 0, 1, 0);
-  r = tolvexan ('cfsInsertDS', h, 0, 0);
-  r = tolvexan ('cfsCommitCFSFile', h);
-  r = tolvexan ('cfsCloseFile', h);
-  r = 0;
 end
 
 function r = append_and_remove (file, x)
