@@ -170,8 +170,11 @@ function varargout = cfswrite (file, d, varargin)
       state('lock') = -1;
     end
   end
+  % Sweeps that are real full matrices come as a table of their channels'
+  % vectors, without a struct of sections.
+  table = [];
   if (iscell (d))
-    d = cfs_short_form (d, opts, file, existing);
+    [d, table] = cfs_short_form (d, opts, file, existing);
   elseif (~ isempty (opts.names) || ~ isempty (opts.yUnits) || ~ isempty (opts.xUnits) ...
           || ~ isempty (opts.dataType) || ~ isempty (opts.comment))
     error ('tolvexan:badOption', ['cannot write ''%s'': names, yUnits, xUnits, dataType and ' ...
@@ -183,11 +186,21 @@ function varargout = cfswrite (file, d, varargin)
   end
   % Operation 15 counts sections in 16 bits.
   most = cfs_limits ().sections;
-  if (isstruct (d) && isfield (d, 'sections') && held + numel (d.sections) > most)
-    error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most %d data sections, not %d', ...
-           file, most, held + numel (d.sections));
+  ns = 0;
+  if (~ isempty (table))
+    ns = columns (table.data);
+  elseif (isstruct (d) && isfield (d, 'sections'))
+    ns = numel (d.sections);
   end
-  plan = cfs_write_plan (d, interval, file);
+  if (held + ns > most)
+    error ('tolvexan:badStruct', 'cannot write ''%s'': a file holds at most %d data sections, not %d', ...
+           file, most, held + ns);
+  end
+  if (isempty (table))
+    plan = cfs_write_plan (d, interval, file);
+  else
+    plan = cfs_write_plan (d, interval, file, table);
+  end
 
   if (holdTarget)
     % An empty file under an flock that the native helper holds.

@@ -40,6 +40,7 @@ const Operation kOperations[] = {
     {"lock", 2, 1, "write", lock},
     {"unlock", 3, 0, "write", unlock},
     {"removeDead", 2, 0, "read", removeDead},
+    {"extremes", 3, 3, "write", extremes},
 };
 
 std::string textOf(const mxArray *text) {
@@ -158,9 +159,10 @@ void dispatch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], const 
         }
         return;
     }
-    fail("tolvexan:badArgument",
-         "the first argument must be describe, sections, read, write, syncDirectory, checks, "
-         "lock, unlock or removeDead");
+    std::string known;
+    for (const Operation &op : kOperations)
+        known += (known.empty() ? "" : ", ") + std::string(op.name);
+    fail("tolvexan:badArgument", "the first argument must be one of " + known);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //   [version, checksums, structure, code] = cfs_native('checks', file, h)
 //   id = cfs_native('lock', name); cfs_native('unlock', name, id)
 //   cfs_native('removeDead', file)
+//   [kind, lo, hi] = cfs_native('extremes', file, arrays)
 //
 // `file` names the file in messages; `h` is a handle that the layer opened
 // with the module (both modules bind the same library). Errors are MATLAB
@@ -85,6 +86,7 @@ void checks(const Args &in, int nlhs, mxArray *outputs[]);
 void lock(const Args &in, int nlhs, mxArray *outputs[]);
 void unlock(const Args &in, int nlhs, mxArray *outputs[]);
 void removeDead(const Args &in, int nlhs, mxArray *outputs[]);
+void extremes(const Args &in, int nlhs, mxArray *outputs[]);
 
 // The class of the array that holds a channel's stored values, by its data
 // type code (2 to 6): what a raw read gives and a write of stored values takes.

@@ -52,9 +52,6 @@ namespace {
 // one image and written in as few calls as its pieces need.
 constexpr int64_t kImageBytes = int64_t{1} << 20;
 
-// Doubles converted into stored values at a time.
-constexpr std::size_t kConvertBlock = 16384;
-
 const mxArray *field(const Args &in, const mxArray *plan, const char *name) {
     const mxArray *f = mxGetField(plan, 0, name);
     if (!f) in.refuse(std::string("plan.") + name, "given");
@@ -71,23 +68,32 @@ const double *matrixField(const Args &in, const mxArray *plan, const char *name,
     return mxGetPr(a);
 }
 
-// The stored values of doubles x (no NaN) under scale a and offset b, as
-// rounded doubles: see the head of this file.
-template <typename Stored>
-void storedValues(const double *x, std::size_t n, double a, double b, bool scaled, double *out) {
-    constexpr double lo = static_cast<double>(std::numeric_limits<Stored>::lowest());
-    constexpr double hi = static_cast<double>(std::numeric_limits<Stored>::max());
+// Round half away from 0 of a value within int32's range: its integral
+// part (exact there) and a step where the rest reaches a half, as
+// std::round, without a call per value.
+inline double roundHalfAway(double y) {
+    const double whole = static_cast<double>(static_cast<int64_t>(y));
+    const double rest = y - whole;
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
+// The stored values of doubles x (no NaN) under scale a and offset b, in
+// the range of type Range: see the head of this file. Each rounded value
+// is narrowed as the module narrows it (data::storedInt16, storedInt32).
+template <typename Range, typename Out>
+void storedValues(const double *x, std::size_t n, double a, double b, bool scaled, Out *out) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<Range>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<Range>::max());
     for (std::size_t i = 0; i < n; ++i) {
-        double y = scaled ? (x[i] - b) / a : x[i];
-        if (y < lo) y = lo;
-        if (y > hi) y = hi;
-        out[i] = std::round(y);
+        const double y = roundHalfAway(std::min(hi, std::max(lo, scaled ? (x[i] - b) / a : x[i])));
+        if constexpr (sizeof(Out) == 2)
+            out[i] = data::storedInt16(y);
+        else
+            out[i] = data::storedInt32(y);
     }
 }
 
-bool holdsNaN(const mxArray *v) {
-    const double *x = mxGetPr(v);
-    const std::size_t n = mxGetNumberOfElements(v);
+bool holdsNaN(const double *x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (std::isnan(x[i])) return true;
     return false;
@@ -146,7 +152,8 @@ void write(const Args &in, int, mxArray *outputs[]) {
     std::vector<const data::SampleType *> types(nch);
     std::vector<int32_t> spacing(nch);
     std::vector<const char *> values(nch);
-    std::vector<const mxArray *> doubles(nch, nullptr);  // values given as doubles
+    std::vector<bool> doubles(nch, false);  // values given as doubles, a vector per section
+    std::vector<const double *> given;      // and each section's vector, [s * nch + k]
     for (std::size_t k = 0; k < nch; ++k) {
         types[k] = data::sampleType(static_cast<int16_t>(in.element(codes, k, "plan.codes", 2, 6)));
         spacing[k] = static_cast<int32_t>(
@@ -167,6 +174,7 @@ void write(const Args &in, int, mxArray *outputs[]) {
                 in.refuse("plan.data",
                           "for a channel of codes 2, 3, 4 or 6 given as doubles, a "
                           "cell of one vector per section");
+            given.resize(nch * ns, nullptr);
             for (std::size_t s = 0; s < ns; ++s) {
                 const mxArray *x = mxGetCell(v, s);
                 const std::size_t j = s * nch + k;
@@ -175,8 +183,9 @@ void write(const Args &in, int, mxArray *outputs[]) {
                     in.refuse("plan.data", "real doubles, as many in each section as its points");
                 if (code == 6 && !raw && (yScale[j] != 1 || yOffset[j] != 0))
                     in.refuse("plan.data", "stored values for a channel of code 6 with a scale");
+                given[j] = mxGetPr(x);
             }
-            doubles[k] = v;
+            doubles[k] = true;
             continue;
         }
         if (!v || mxGetClassID(v) != storedClass(types[k]->code) || mxIsComplex(v) ||
@@ -208,7 +217,8 @@ void write(const Args &in, int, mxArray *outputs[]) {
     for (std::size_t k = 0; k < nch; ++k) {
         if (!doubles[k] || types[k]->code == 6) continue;
         for (std::size_t s = 0; s < nanSection; ++s) {
-            if (holdsNaN(mxGetCell(doubles[k], s))) {
+            const std::size_t j = s * nch + k;
+            if (holdsNaN(given[j], static_cast<std::size_t>(points[j]))) {
                 nanSection = s;
                 stop(0, 5, s, static_cast<int64_t>(k));
                 break;
@@ -220,7 +230,6 @@ void write(const Args &in, int, mxArray *outputs[]) {
     std::vector<int64_t> used(nch, 0);             // each channel's values before the section
     std::vector<const char *> from(nch, nullptr);  // each channel's stored values in the section
     std::vector<std::vector<char>> converted(nch);
-    std::vector<double> rounded;
     std::vector<char> image;
     for (std::size_t s = 0; s < ns; ++s) {
         const auto n = [&](std::size_t k) { return static_cast<int64_t>(points[s * nch + k]); };
@@ -234,28 +243,27 @@ void write(const Args &in, int, mxArray *outputs[]) {
                 from[k] = values[k] + used[k] * types[k]->size;
                 continue;
             }
-            const mxArray *x = mxGetCell(doubles[k], s);
-            const std::size_t count = static_cast<std::size_t>(n(k));
+            const std::size_t j = s * nch + k;
+            const double *v = given[j];
             if (types[k]->code == 6) {
-                from[k] = static_cast<const char *>(mxGetData(x));
+                from[k] = reinterpret_cast<const char *>(v);
                 continue;
             }
-            const std::size_t j = s * nch + k;
+            const std::size_t count = static_cast<std::size_t>(n(k));
             const bool scaled = !raw && (yScale[j] != 1 || yOffset[j] != 0);
-            const double *v = mxGetPr(x);
             const double a = yScale[j], b = yOffset[j];
-            const std::size_t size = static_cast<std::size_t>(types[k]->size);
-            converted[k].resize(count * size);
-            // In blocks that stay in the cache, whatever the section's length.
-            rounded.resize(std::min(count, kConvertBlock));
-            for (std::size_t i = 0; i < count; i += kConvertBlock) {
-                const std::size_t m = std::min(kConvertBlock, count - i);
-                switch (types[k]->code) {
-                case 2: storedValues<int16_t>(v + i, m, a, b, scaled, rounded.data()); break;
-                case 3: storedValues<uint16_t>(v + i, m, a, b, scaled, rounded.data()); break;
-                default: storedValues<int32_t>(v + i, m, a, b, scaled, rounded.data()); break;
-                }
-                data::narrow(*types[k], rounded.data(), converted[k].data() + i * size, m);
+            converted[k].resize(count * static_cast<std::size_t>(types[k]->size));
+            void *out = converted[k].data();
+            switch (types[k]->code) {
+            case 2:
+                storedValues<int16_t>(v, count, a, b, scaled, static_cast<uint16_t *>(out));
+                break;
+            case 3:
+                storedValues<uint16_t>(v, count, a, b, scaled, static_cast<uint16_t *>(out));
+                break;
+            default:
+                storedValues<int32_t>(v, count, a, b, scaled, static_cast<int32_t *>(out));
+                break;
             }
             from[k] = converted[k].data();
         }

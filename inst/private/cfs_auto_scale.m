@@ -1,4 +1,4 @@
-function [a, b, extremes] = cfs_auto_scale (x, t)
+function [a, b, extremes] = cfs_auto_scale (x, t, ends)
   % A scale and offset, each a single-precision value as the file keeps
   % them, under which the finite values of x fill the range of integer
   % type t: the smallest is stored as t.lo and the largest as t.hi, and
@@ -8,7 +8,8 @@ function [a, b, extremes] = cfs_auto_scale (x, t)
   % largest values, infinities included ([] for no values). x is one
   % channel's vector, or a cell of many channels' vectors of doubles, none
   % empty: then a and b have one entry per channel, and extremes one row
-  % [smallest largest] per channel.
+  % [smallest largest] per channel. ends, when given: those extremes,
+  % found already (as cfs_native('extremes') finds them).
   if (isempty (x))
     a = 1;
     b = 0;
@@ -20,8 +21,14 @@ function [a, b, extremes] = cfs_auto_scale (x, t)
   end
   lo = t.lo;
   hi = t.hi;
-  [mn, mx] = ends_of (x);
-  extremes = [mn(:), mx(:)];
+  if (nargin < 3)
+    [mn, mx] = ends_of (x);
+    extremes = [mn(:), mx(:)];
+  else
+    extremes = ends;
+    mn = reshape (ends(:, 1), size (x));
+    mx = reshape (ends(:, 2), size (x));
+  end
   none = false (size (mn));
   for k = find (~ (isfinite (mn) & isfinite (mx)))
     f = double (x{k}(isfinite (x{k})));

@@ -1,29 +1,27 @@
-function sections = cfs_plan_at_once (secs, a, b, ends, xStep, sizes, spacing)
-  % sections = cfs_plan_at_once (secs, a, b, ends, xStep, sizes, spacing)
+function sections = cfs_plan_at_once (D, a, b, ends, xStep, sizes, spacing)
+  % sections = cfs_plan_at_once (D, a, b, ends, xStep, sizes, spacing)
   %
   % The table of planned sections (plan.sections, as cfs_write_plan plans
-  % them one by one) of sections `secs` that hold only their data: in each
-  % a row cell of one non-empty vector of doubles per channel, every
-  % channel taking its scale from its data. a, b: the scales and offsets
-  % chosen, a row per channel and a column per section; ends: the
-  % [smallest largest] row of each vector, in the order of [secs.data];
-  % xStep: the x step of each channel; sizes, spacing: each channel's
-  % element size and spacing. The channels lie one after another in each
-  % section. Made for the whole file at once, without a step per section.
-  % [] where a section would be refused (a scale that is not finite or 0,
-  % more than 2^31 - 1 bytes), for the planning section by section to
-  % name it.
+  % them one by one) of sections that hold only their data, D: a cell of
+  % one non-empty vector of doubles for each channel (a row) in each
+  % section (a column), every channel taking its scale from its data. a,
+  % b: the scales and offsets chosen, a row per channel and a column per
+  % section; ends: the [smallest largest] row of each vector, in the order
+  % of D(:); xStep: the x step of each channel; sizes, spacing: each
+  % channel's element size and spacing. The channels lie one after another
+  % in each section. Made for the whole file at once, without a step per
+  % section. [] where a section would be refused (a scale that is not
+  % finite or 0, more than 2^31 - 1 bytes), for the planning section by
+  % section to name it.
   %
   % Example:
-  %   s = cfs_plan_at_once (struct ('data', {{[1; 2]}}), 1, 0, [1 2], 1, 2, 2);
+  %   s = cfs_plan_at_once ({[1; 2]}, 1, 0, [1 2], 1, 2, 2);
   %   s.points   % 2
-  ns = numel (secs);
-  nch = rows (a);
+  [nch, ns] = size (D);
   sections = [];
   if (~ all (isfinite (a(:)) & a(:) ~= 0 & isfinite (b(:))))
     return;
   end
-  D = reshape ([secs.data], nch, ns);
   P = reshape (cellfun ('prodofsize', D), nch, ns);
   E = (P - 1) .* spacing(:) + sizes(:);
   S = [zeros(1, ns); cumsum(E(1:end - 1, :), 1)];
@@ -44,7 +42,7 @@ end
 %! a = [1 2; 3 4];
 %! b = [0 1; 0 2];
 %! ends = [1 3; 4 5; 6 7; 8 8];
-%! s = cfs_plan_at_once (secs, a, b, ends, [0.5 0.25], [2 2], [2 2]);
+%! s = cfs_plan_at_once (reshape ([secs.data], 2, 2), a, b, ends, [0.5 0.25], [2 2], [2 2]);
 %! assert (isequal ([s.flags; s.bytes], [0 0; 0 0]) && isequal (size (s.vars), [0 2]));
 %! assert (isequal (s.data(:, 2)', {[6; 7], 8}) && isequal ([s.lowest(:, 2), s.highest(:, 2)], [6 7; 8 8]));
 %! assert (isequal ([s.yScale(:, 2), s.yOffset(:, 2)], [2 1; 4 2]) && isequal (s.xScale(:, 2), [0.5; 0.25]));
@@ -52,10 +50,10 @@ end
 %! assert (isequal (s.startOffset(:, 1), [0; 6]));
 %!test
 %! % Refused sections are left to the planning one by one.
-%! secs = struct ('data', {{[1; 2]}});
-%! assert (isempty (cfs_plan_at_once (secs, 0, 0, [1 2], 1, 2, 2)));
-%! assert (isempty (cfs_plan_at_once (secs, 1, NaN, [1 2], 1, 2, 2)));
-%! assert (isempty (cfs_plan_at_once (secs, 1, 0, [1 2], 1, 2, 2^31)));
+%! D = {[1; 2]};
+%! assert (isempty (cfs_plan_at_once (D, 0, 0, [1 2], 1, 2, 2)));
+%! assert (isempty (cfs_plan_at_once (D, 1, NaN, [1 2], 1, 2, 2)));
+%! assert (isempty (cfs_plan_at_once (D, 1, 0, [1 2], 1, 2, 2^31)));
 %!test
 %! % The same plan as section by section (which a flags field forces),
 %! % for sections of different lengths and channels of one integer type.

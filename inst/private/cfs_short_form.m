@@ -1,4 +1,4 @@
-function d = cfs_short_form (sweeps, opts, file, existing)
+function [d, table] = cfs_short_form (sweeps, opts, file, existing)
   % The struct that cfswrite writes, made from sweeps: a row or column
   % cell with one entry per data section, each a matrix with one column
   % per channel (a row is one channel, unless 'names' names one channel
@@ -7,6 +7,12 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   % a class name, for every channel or one each; [] when not given).
   % existing: what cfsinfo says of the file appended to, whose channels
   % give what the options do not; [] for a new file.
+  % table: where every sweep is a real full matrix, its channels' vectors
+  % taken apart without a step per sweep, as cfs_write_plan takes them:
+  % data, a cell with a row per channel and a column per section, and
+  % kind, lo and hi of each, as cfs_native('extremes') gives them. d then
+  % has no sections, unless table is not asked for. [] otherwise, and
+  % d.sections holds the data.
   bad = @(varargin) error ('tolvexan:badStruct', ['cannot write ''%s'': ' varargin{1}], ...
                            file, varargin{2:end});
   badOption = @(varargin) error ('tolvexan:badOption', ['cannot write ''%s'': ' varargin{1}], ...
@@ -17,8 +23,8 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   end
   ns = numel (sweeps);
   names = cfs_texts_option (opts.names, 'names', badOption);
-  [data, nch] = matrices (sweeps, numel (names));
-  if (isempty (data))
+  [table, nch] = matrices (sweeps, numel (names));
+  if (isempty (table))
     data = cell (1, ns);
     nch = [];
     for s = 1:ns
@@ -91,22 +97,27 @@ function d = cfs_short_form (sweeps, opts, file, existing)
   end
   d.comment = opts.comment;
   d.channels = struct ('name', names, 'yUnits', yUnits, 'xUnits', xUnits, 'dataType', types);
-  d.sections = struct ('data', data);
+  if (isempty (table))
+    d.sections = struct ('data', data);
+  elseif (nargout < 2)
+    d.sections = struct ('data', num2cell (table.data', 2)');
+  end
 end
 
-function [data, nch] = matrices (sweeps, named)
-  % The sweeps' columns as the loop of cfs_short_form makes them, one row
-  % cell per sweep, where every sweep is a real full matrix with as many
-  % channels as the first: taken apart by builtins, without a step per
-  % sweep. [] otherwise, for the loop to make them or name the fault.
-  data = [];
+function [table, nch] = matrices (sweeps, named)
+  % The sweeps' columns, one row per channel and one column per sweep, with
+  % what cfs_native('extremes') says of each, where every sweep is a real
+  % full matrix with as many channels as the first: taken apart by
+  % builtins, without a step per sweep. [] otherwise, for the loop to make
+  % them or name the fault.
+  table = [];
   nch = [];
   if (isempty (sweeps))
     return;
   end
+  % Sparse matrices are found below, by their columns' kind.
   if (~ (all (cellfun ('isnumeric', sweeps) | cellfun ('islogical', sweeps)) ...
-         && all (cellfun ('isreal', sweeps)) && all (cellfun ('ndims', sweeps) == 2) ...
-         && ~ any (cellfun ('issparse', sweeps))))
+         && all (cellfun ('isreal', sweeps)) && all (cellfun ('ndims', sweeps) == 2)))
     return;
   end
   r = cellfun ('size', sweeps, 1);
@@ -115,18 +126,22 @@ function [data, nch] = matrices (sweeps, named)
   flip = r == 1 & c ~= named;
   c(flip) = 1;
   nch = c(1);
-  if (any (c ~= nch))
-    data = [];
+  if (nch == 0 || any (c ~= nch))
     return;
   end
   if (nch == 1)
     % Each sweep is its one column (or a row made one).
-    data = reshape (num2cell (sweeps), 1, []);
+    D = reshape (sweeps, 1, []);
     for s = find (flip(:)')
-      data{s} = {sweeps{s}(:)};
+      D{s} = D{s}(:);
     end
   else
-    data = cellfun (@(w) num2cell (w, 1), reshape (sweeps, 1, []), 'UniformOutput', false);
+    D = cellfun (@(w) num2cell (w, 1), reshape (sweeps, 1, []), 'UniformOutput', false);
+    D = reshape ([D{:}], nch, []);
+  end
+  [kind, lo, hi] = cfs_native_call ('extremes', '', D);
+  if (all (kind(:)))
+    table = struct ('data', {D}, 'kind', kind, 'lo', lo, 'hi', hi);
   end
 end
 
@@ -158,3 +173,4 @@ end
 %! d = cfs_short_form ({[1 2], [3 4; 5 6]}, o, 'x.cfs', []);
 %! assert (isequal (d.sections(1).data, {1, 2}) && isequal (d.sections(2).data, {[3; 5], [4; 6]}));
 %!error <sweep 3 has 2 channels, sweep 1 has 1> cfs_short_form ({1, 2, [1 2; 3 4]}, struct ('names', {{}}, 'yUnits', {{}}, 'xUnits', {{}}, 'dataType', [], 'comment', ''), 'x.cfs', [])
+%!error <sweep 2 must be a real full matrix .* not a sparse double> cfs_short_form ({[1; 2], sparse([3; 4])}, struct ('names', {{}}, 'yUnits', {{}}, 'xUnits', {{}}, 'dataType', 'int16', 'comment', ''), 'x.cfs', [])

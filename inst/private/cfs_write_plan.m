@@ -1,7 +1,11 @@
-function plan = cfs_write_plan (d, interval, file)
+function plan = cfs_write_plan (d, interval, file, table)
   % Checks the struct that cfswrite was given and fills in every default,
   % so that writing itself only hands values to the module. Nothing is
   % converted here but the small things; the samples stay where they are.
+  % table, when given, holds the sections instead of d.sections, sections
+  % of data alone as cfs_short_form makes them: table.data, a cell of real
+  % full vectors with a row per channel and a column per section, and
+  % kind, lo and hi of each as cfs_native('extremes') gives them.
   %
   % plan.comment; plan.channels(k): name, yUnits, xUnits, dataType,
   % dataKind, spacing, other; plan.fileVars(v) and plan.sectionVars(v):
@@ -81,9 +85,23 @@ function plan = cfs_write_plan (d, interval, file)
     plan.fileVars(v).value = cfs_var_checked (fv(v).value, plan.fileVars(v), what, bad);
   end
 
-  secs = cfs_struct_field (d, 'sections', bad);
-  ns = numel (secs);
-  cfs_known_fields (secs, 'sections', bad);
+  D = [];
+  if (nargin >= 4)
+    D = table.data;
+    if (rows (D) ~= nch)
+      % Planned one by one, which names the fault.
+      d.sections = struct ('data', num2cell (D', 2)');
+      D = [];
+    end
+  end
+  if (isempty (D))
+    secs = cfs_struct_field (d, 'sections', bad);
+    ns = numel (secs);
+    cfs_known_fields (secs, 'sections', bad);
+  else
+    secs = struct ('data', {});
+    ns = columns (D);
+  end
   sv = cfs_struct_field (d, 'sectionVars', bad);
   nsv = numel (sv);
   cfs_known_fields (sv, 'sectionVars', bad);
@@ -114,7 +132,7 @@ function plan = cfs_write_plan (d, interval, file)
     plan.sectionVars(v) = rmfield (p, 'value');
   end
 
-  if (ns > 0 && nch > 0 && ~ isfield (secs, 'data'))
+  if (ns > 0 && nch > 0 && isempty (D) && ~ isfield (secs, 'data'))
     bad ('sections(s) needs the field data, a cell of one column per channel');
   end
   if (isnumeric (interval) && isempty (interval))
@@ -139,32 +157,45 @@ function plan = cfs_write_plan (d, interval, file)
   % have them chosen for the whole file at once too (a section that gives
   % its scales takes them instead).
   checked = nch > 0 && ns > 0;
-  if (checked)
+  if (checked && isempty (D))
     all_ = {secs.data};
     checked = all (cellfun ('isclass', all_, 'cell')) && all (cellfun ('size', all_, 1) == 1) ...
               && all (cellfun ('size', all_, 2) == nch);
+    if (checked)
+      all_ = [all_{:}];
+    end
+  end
+  if (checked && isempty (D))
+    % Kind 1: a real full 2-D array of doubles; with the extremes of each.
+    [kind, lo, hi] = cfs_native_call ('extremes', file, all_);
+  elseif (checked)
+    all_ = reshape (D, 1, []);
+    kind = table.kind;
+    lo = table.lo;
+    hi = table.hi;
   end
   if (checked)
-    all_ = [all_{:}];
-    checked = all (cellfun ('isclass', all_, 'double')) && all (cellfun ('isreal', all_)) ...
-              && ~ any (cellfun ('isempty', all_)) && ~ any (cellfun ('issparse', all_)) ...
-              && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1) ...
-              && all (cellfun ('ndims', all_) == 2);
+    checked = all (kind(:) == 1) && ~ any (cellfun ('isempty', all_)) ...
+              && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1);
   end
   together = checked && all (autoScale) ...
              && all ([plan.channels.dataType] == plan.channels(1).dataType);
   if (together)
-    [fileScale, fileOffset, fileEnds] = cfs_auto_scale (all_, types{1});
+    [fileScale, fileOffset, fileEnds] = cfs_auto_scale (all_, types{1}, [lo(:), hi(:)]);
     fileScale = reshape (fileScale, nch, ns);
     fileOffset = reshape (fileOffset, nch, ns);
+    if (nsv == 0 && (~ isempty (D) || isequal (fieldnames (secs), {'data'})))
+      % Sections of data alone are planned for the whole file at once.
+      plan.sections = cfs_plan_at_once (reshape (all_, nch, ns), fileScale, fileOffset, fileEnds, ...
+                                        xDefault, sizes, spacing);
+      if (~ isempty (plan.sections))
+        return;
+      end
+    end
   end
   clear all_;
-  if (together && nsv == 0 && isequal (fieldnames (secs), {'data'}))
-    % Sections of data alone are planned for the whole file at once.
-    plan.sections = cfs_plan_at_once (secs, fileScale, fileOffset, fileEnds, xDefault, sizes, spacing);
-    if (~ isempty (plan.sections))
-      return;
-    end
+  if (~ isempty (D))
+    secs = struct ('data', num2cell (D', 2)');
   end
   list = struct ('flags', cell (1, ns), 'bytes', [], 'vars', [], 'chan', []);
   for s = 1:ns
@@ -323,3 +354,25 @@ function t = as_table (list, nch, nsv)
   t.lowest(known) = cellfun (@(e) e(1), ends(known));
   t.highest(known) = cellfun (@(e) e(2), ends(known));
 end
+
+%!test
+%! % Sweeps taken apart by builtins (the table) and the same sweeps as a
+%! % struct of sections plan alike: for the whole file at once, section
+%! % by section (a flipped row, an int16 sweep, a channel of its own type,
+%! % NaN and Inf).
+%! opts = struct ('names', {{}}, 'yUnits', {{}}, 'xUnits', {{}}, 'dataType', 'int16', 'comment', '');
+%! cases = {
+%!   {[1; 2; 3], [4; -5], (1:7)' / 3}, 'int16'
+%!   {[1 2; 3 4; 5 6], [7 8; 9 9], [-1 1; 0 0]}, {'int16', 'int32'}
+%!   {[1; 2], [3 4 5], int16([6; 7])}, 'uint16'
+%!   {[1; 2], [3; NaN; Inf]}, 'int16'
+%!   {[1; 2], [3; 4]}, 'double'
+%! };
+%! for i = 1:rows (cases)
+%!   opts.dataType = cases{i, 2};
+%!   [d, table] = cfs_short_form (cases{i, 1}, opts, 'x.cfs', []);
+%!   assert (! isempty (table) && ! isfield (d, 'sections'), sprintf ('case %d', i));
+%!   fast = cfs_write_plan (d, 1e-4, 'x.cfs', table);
+%!   slow = cfs_write_plan (cfs_short_form (cases{i, 1}, opts, 'x.cfs', []), 1e-4, 'x.cfs');
+%!   assert (isequaln (fast, slow), sprintf ('case %d', i));
+%! end

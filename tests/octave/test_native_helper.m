@@ -246,6 +246,7 @@
 %!   {'write', 'x.cfs', 3, tooFew}
 %!   {'write', 'x.cfs', 3, farOut}
 %!   {'write', 'x.cfs', 3, rmfield(plan, 'flags')}
+%!   {'extremes', 'x.cfs', [1 2]}
 %!   {'fly', 'x.cfs'}
 %! };
 %! for i = 1:rows (cases)
@@ -260,3 +261,31 @@
 %!   assert_same (err.identifier, 'tolvexan:badArgument', label);
 %!   assert_same (cfsrecorder ('count'), 0, [label ': the library was called']);
 %! end
+
+%!test
+%! % What the writer learns of many arrays in one call: the kind of each and
+%! % the extremes of real full doubles, NaN ignored as min and max ignore
+%! % it, for a cell of any shape.
+%! cases = {
+%!   % array, kind, smallest, largest
+%!   [3; -1; 2],            1, -1,   3
+%!   [NaN; 5; NaN; -Inf],   1, -Inf, 5
+%!   [NaN NaN],             1, NaN,  NaN
+%!   zeros(0, 1),           1, NaN,  NaN
+%!   7,                     1, 7,    7
+%!   ones(2, 2, 2),         1, 1,    1
+%!   int16([1; 2]),         2, NaN,  NaN
+%!   single([1; 2]),        2, NaN,  NaN
+%!   true(2, 1),            2, NaN,  NaN
+%!   [1; 2i],               0, NaN,  NaN
+%!   sparse([1; 2]),        0, NaN,  NaN
+%!   'ab',                  0, NaN,  NaN
+%!   {1},                   0, NaN,  NaN
+%!   struct('a', 1),        0, NaN,  NaN
+%! };
+%! x = reshape (cases(:, 1), 2, 7);
+%! [kind, lo, hi] = cfs_native ('extremes', 'x.cfs', x);
+%! assert_same (kind, reshape ([cases{:, 2}], 2, 7), 'kinds');
+%! assert (isequaln (lo, reshape ([cases{:, 3}], 2, 7)) && isequaln (hi, reshape ([cases{:, 4}], 2, 7)));
+%! [kind, lo, hi] = cfs_native ('extremes', 'x.cfs', {});
+%! assert (isempty (kind) && isempty (lo) && isempty (hi));
