@@ -26,13 +26,17 @@ double firstElement(const mxArray *a) {
     return mxGetScalar(a);
 }
 
+// The columns of an array: its elements over its rows, which is what
+// mxGetN gives, without the copy of the dimensions that Octave makes for
+// mxGetN on every call. An array without rows keeps mxGetN.
+std::size_t columnsOf(const mxArray *a) {
+    const std::size_t rows = mxGetM(a);
+    return rows ? mxGetNumberOfElements(a) / rows : mxGetN(a);
+}
+
 // The number of characters copyText takes with room enough: as many as
 // the text has columns, but no more than it has characters.
-std::size_t textLength(const mxArray *text) {
-    const std::size_t elements = mxGetNumberOfElements(text);
-    const std::size_t columns = mxGetN(text);
-    return columns < elements ? columns : elements;
-}
+std::size_t textLength(const mxArray *text) { return mxGetM(text) ? columnsOf(text) : 0; }
 
 }  // namespace
 
@@ -54,12 +58,14 @@ const mxArray *Inputs::character(int position, const char *name) const {
 int64_t Inputs::integer(int position, const char *name) const {
     const mxArray *a = numeric(position, name);
     // 64-bit integers are read whole; every other class is exact as a double.
-    if (mxGetClassID(a) == mxINT64_CLASS) {
+    // (Octave finds an array's class by its name: asked once.)
+    const mxClassID id = mxGetClassID(a);
+    if (id == mxINT64_CLASS) {
         int64_t v;
         std::memcpy(&v, mxGetData(a), sizeof v);
         return v;
     }
-    if (mxGetClassID(a) == mxUINT64_CLASS) {
+    if (id == mxUINT64_CLASS) {
         uint64_t v;
         std::memcpy(&v, mxGetData(a), sizeof v);
         return v > static_cast<uint64_t>(INT64_MAX) ? 0 : static_cast<int64_t>(v);
@@ -86,7 +92,7 @@ void Inputs::wholeText(int position, const char *name, char *buffer, std::size_t
 }
 
 std::size_t Inputs::textColumns(int position, const char *name) const {
-    return mxGetN(character(position, name));
+    return columnsOf(character(position, name));
 }
 
 const double *Inputs::doubles(int position, const char *name, std::size_t *rows,
@@ -96,7 +102,7 @@ const double *Inputs::doubles(int position, const char *name, std::size_t *rows,
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a))
         refuse(command_, name, "must be a real double array");
     *rows = mxGetM(a);
-    *columns = mxGetN(a);
+    *columns = columnsOf(a);
     return mxGetPr(a);
 }
 
@@ -104,8 +110,7 @@ void copyText(const mxArray *text, char *buffer, std::size_t capacity) {
     if (capacity == 0) return;
     buffer[0] = '\0';
     const std::size_t elements = mxGetNumberOfElements(text);
-    std::size_t take = mxGetN(text);
-    if (take > elements) take = elements;
+    std::size_t take = textLength(text);
     if (take > capacity - 1) take = capacity - 1;
     if (take == 0) return;
     if (elements < capacity) {

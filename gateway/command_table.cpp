@@ -53,8 +53,14 @@ const std::size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
 static_assert(sizeof kCommands / sizeof kCommands[0] == 27, "the module answers 27 commands");
 
 const Command *findCommand(const char *name) {
-    for (const Command &command : kCommands)
-        if (std::strcmp(name, command.name) == 0) return &command;
+    // Names are compared only with names of their length: a handful.
+    static std::size_t lengths[sizeof kCommands / sizeof kCommands[0]];
+    if (!lengths[0])
+        for (std::size_t i = 0; i < kCommandCount; ++i) lengths[i] = std::strlen(kCommands[i].name);
+    const std::size_t length = std::strlen(name);
+    for (std::size_t i = 0; i < kCommandCount; ++i)
+        if (lengths[i] == length && std::memcmp(name, kCommands[i].name, length) == 0)
+            return &kCommands[i];
     return nullptr;
 }
 

@@ -68,15 +68,6 @@ const double *matrixField(const Args &in, const mxArray *plan, const char *name,
     return mxGetPr(a);
 }
 
-// Round half away from 0 of a value within int32's range: its integral
-// part (exact there) and a step where the rest reaches a half, as
-// std::round, without a call per value.
-inline double roundHalfAway(double y) {
-    const double whole = static_cast<double>(static_cast<int64_t>(y));
-    const double rest = y - whole;
-    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
-}
-
 // The stored values of doubles x (no NaN) under scale a and offset b, in
 // the range of type Range: see the head of this file. Each rounded value
 // is narrowed as the module narrows it (data::storedInt16, storedInt32).
@@ -85,7 +76,10 @@ void storedValues(const double *x, std::size_t n, double a, double b, bool scale
     constexpr double lo = static_cast<double>(std::numeric_limits<Range>::lowest());
     constexpr double hi = static_cast<double>(std::numeric_limits<Range>::max());
     for (std::size_t i = 0; i < n; ++i) {
-        const double y = roundHalfAway(std::min(hi, std::max(lo, scaled ? (x[i] - b) / a : x[i])));
+        double y = scaled ? (x[i] - b) / a : x[i];
+        if (y < lo) y = lo;
+        if (y > hi) y = hi;
+        y = std::round(y);
         if constexpr (sizeof(Out) == 2)
             out[i] = data::storedInt16(y);
         else
