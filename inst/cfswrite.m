@@ -128,7 +128,7 @@ function varargout = cfswrite (file, d, varargin)
                                                                 ['cfswrite: ' varargin{1}], varargin{2:end}));
 
   [~, token] = cfs_split_path (tempname ());
-  token = token(ismember (token, ['A':'Z', 'a':'z', '0':'9', '-_']));
+  token = regexprep (token, '[^A-Za-z0-9_-]', '');
   [temp, marker] = cfs_temp_names (file, token);
   if (numel (temp) > 1023)
     error ('tolvexan:badArgument', ['cannot write ''%s'': its temporary file beside it would have ' ...

@@ -20,10 +20,12 @@ function cfs_known_fields (s, what, bad)
     otherwise
       known = {'description', 'units', 'type', 'size'};
   end
+  % A loop of strcmp: ismember costs far more for a few names.
   names = fieldnames (s);
-  unknown = names(~ ismember (names, known));
-  if (~ isempty (unknown))
-    bad ('%s has the field %s, which cfswrite does not know (known: %s)', what, unknown{1}, ...
-         strjoin (known, ', '));
+  for i = 1:numel (names)
+    if (~ any (strcmp (names{i}, known)))
+      bad ('%s has the field %s, which cfswrite does not know (known: %s)', what, names{i}, ...
+           strjoin (known, ', '));
+    end
   end
 end

@@ -174,9 +174,12 @@ function plan = cfs_write_plan (d, interval, file, table)
     lo = table.lo;
     hi = table.hi;
   end
-  if (checked)
+  if (checked && isempty (D))
     checked = all (kind(:) == 1) && ~ any (cellfun ('isempty', all_)) ...
               && all (cellfun ('size', all_, 1) == 1 | cellfun ('size', all_, 2) == 1);
+  elseif (checked)
+    % The table's entries are vectors already.
+    checked = all (kind(:) == 1) && ~ any (cellfun ('isempty', all_));
   end
   together = checked && all (autoScale) ...
              && all ([plan.channels.dataType] == plan.channels(1).dataType);
