@@ -188,7 +188,7 @@ function varargout = cfswrite (file, d, varargin)
   most = cfs_limits ().sections;
   ns = 0;
   if (~ isempty (table))
-    ns = columns (table.data);
+    ns = size (table.data, 2);
   elseif (isstruct (d) && isfield (d, 'sections'))
     ns = numel (d.sections);
   end

@@ -88,7 +88,7 @@ function plan = cfs_write_plan (d, interval, file, table)
   D = [];
   if (nargin >= 4)
     D = table.data;
-    if (rows (D) ~= nch)
+    if (size (D, 1) ~= nch)
       % Planned one by one, which names the fault.
       d.sections = struct ('data', num2cell (D', 2)');
       D = [];
@@ -100,7 +100,7 @@ function plan = cfs_write_plan (d, interval, file, table)
     cfs_known_fields (secs, 'sections', bad);
   else
     secs = struct ('data', {});
-    ns = columns (D);
+    ns = size (D, 2);
   end
   sv = cfs_struct_field (d, 'sectionVars', bad);
   nsv = numel (sv);
