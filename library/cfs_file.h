@@ -250,9 +250,6 @@ private:
         kQPlaceSection,
         kQShiftUp,
         kQShiftDown,
-        kQNewSection,
-        kQCopySectionChannels,
-        kQCopyVarValues,
         kQDeleteSectionChannels,
         kQDeleteVarValues,
         kQDeleteSection,
@@ -264,12 +261,12 @@ private:
         kQSetVarValue,
         kQGetVarValue,
         kQPageCount,
-        kQNewSectionChannels,
         kQGetSection,
         kQSectionChannels,
         kQInsertSectionChannel,
         kQSectionValues,
         kQInsertVarValue,
+        kQInsertSection,
         kQCount
     };
 
@@ -353,6 +350,16 @@ private:
      * is deleted first. Nothing to do for one already begun. */
     int16_t beginStaged();
     int16_t beginIfStaged(const SectionRec &s) { return &s == &staged_ ? beginStaged() : kOk; }
+    /* True for the section being assembled once begun: its descriptions
+     * and values are those held in memory (stagedChannels_, stagedValues_). */
+    bool heldStaged(const SectionRec &s) const { return &s == &staged_ && !stagedUnbegun_; }
+    /* Reads the descriptions and values of section `from` (0: those of a
+     * new file's first section) into memory for the section being
+     * assembled; SQLITE_CORRUPT for rows a damaged file holds. */
+    int loadStagedRows(int64_t from);
+    /* Writes the channel rows and values held in memory under owner id,
+     * adding them to a layout as the checksum of descriptions reads them. */
+    int writeStagedRows(int64_t id, checksum::Layout *layout);
 
     int16_t restart();
     int16_t storageFailure(int rc);
@@ -390,9 +397,6 @@ private:
     int16_t storeStaged();
     int16_t loadTail();
     int shiftSections(int32_t from, int delta);
-    /* Copies the rows that statement `from` yields for owner fromId to
-     * owner toId through statement `into`, adding each to a layout. */
-    int copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout);
     int16_t placeStaged(int32_t number, int32_t flags);
     /* Deletes a section's chunks (and with chunksOnly false its row,
      * channel rows and values); the connection's secure delete zeroes the
@@ -490,6 +494,19 @@ private:
     std::vector<unsigned char> tail_;
     int64_t tailIndex_ = 0;
     bool tailStored_ = true;
+
+    /* The descriptions and values of the section being assembled, once
+     * begun, are held here: the database holds them, with its row numbered
+     * 0, from a commit on (storeStaged) until the section is placed, and
+     * they change here only. */
+    struct StagedChannel {
+        int64_t start = 0, points = 0;
+        int32_t scales[4] = {0, 0, 0, 0}; /* the bits of the four reals */
+    };
+    std::vector<StagedChannel> stagedChannels_;
+    std::vector<std::string> stagedValues_;
+    bool stagedInDb_ = false;      /* the database holds its row, channels and values */
+    bool stagedRowsDirty_ = false; /* which differ from those here */
 
     /* Last data-section channel looked up by channelData. */
     int64_t cachedSectionId_ = -1;

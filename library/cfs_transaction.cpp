@@ -120,14 +120,6 @@ const char *CfsFile::sqlOf(Q q) {
         return "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1";
     case kQShiftUp: return "UPDATE section SET number = -1 - number WHERE number >= ?1";
     case kQShiftDown: return "UPDATE section SET number = 1 - number WHERE number > ?1";
-    case kQNewSection: return "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)";
-    case kQCopySectionChannels:
-        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-               "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
-               "x_offset FROM section_channel WHERE section_id = ?1";
-    case kQCopyVarValues:
-        return "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
-               "WHERE owner = ?1";
     case kQDeleteSectionChannels: return "DELETE FROM section_channel WHERE section_id = ?1";
     case kQDeleteVarValues: return "DELETE FROM var_value WHERE owner = ?1";
     case kQDeleteSection: return "DELETE FROM section WHERE number = ?2 AND id = ?1";
@@ -145,9 +137,6 @@ const char *CfsFile::sqlOf(Q q) {
     case kQSetVarValue: return "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2";
     case kQGetVarValue: return "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2";
     case kQPageCount: return "PRAGMA page_count";
-    case kQNewSectionChannels:
-        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-               "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel";
     case kQGetSection: return "SELECT id, size, flags FROM section WHERE number = ?1";
     /* A section's channel rows and values, in the columns and order of
      * their checksum (layDescriptions), and one row of each written. */
@@ -161,6 +150,8 @@ const char *CfsFile::sqlOf(Q q) {
         return "SELECT " CFS_VAR_VALUE_COLUMNS " FROM var_value WHERE owner = ?1 ORDER BY var_no";
     case kQInsertVarValue:
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES(?1, ?2, ?3)";
+    case kQInsertSection:
+        return "INSERT INTO section(id, number, size, flags) VALUES(?1, ?2, ?3, ?4)";
     case kQCount: break;
     }
     return nullptr;
@@ -318,8 +309,9 @@ int16_t CfsFile::finishClose() {
         /* The section being assembled is not part of the file. Should
          * removing it fail, the commit keeps it, which is harmless: a
          * file opened to read ignores it, and one opened to edit deletes
-         * it when it begins its own. */
-        deleteSectionRows(staged_.id, 0, false);
+         * it when it begins its own. Its row and descriptions are in the
+         * file only when a commit stored them. */
+        deleteSectionRows(staged_.id, 0, !stagedInDb_);
     }
     if (!sqlite3_get_autocommit(db_) && flushSums() != kOk) {
         return kErrStorage;
