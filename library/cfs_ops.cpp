@@ -99,6 +99,9 @@ int16_t CfsFile::beginStaged() {
     if (!stagedUnbegun_) {
         return kOk;
     }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
+    }
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
     }
@@ -201,47 +204,58 @@ int CfsFile::loadStagedRows(int64_t from) {
     return SQLITE_OK;
 }
 
-int CfsFile::writeStagedRows(int64_t id, checksum::Layout *layout) {
-    int rc = SQLITE_OK;
-    for (size_t c = 0; rc == SQLITE_OK && c < stagedChannels_.size(); ++c) {
+void CfsFile::layStagedRows(int64_t id, checksum::Layout *layout) const {
+    for (size_t c = 0; c < stagedChannels_.size(); ++c) {
         const StagedChannel &row = stagedChannels_[c];
-        rc = exec(kQInsertSectionChannel, [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, id);
-            sqlite3_bind_int64(s, 2, static_cast<int64_t>(c));
-            sqlite3_bind_int64(s, 3, row.start);
-            sqlite3_bind_int64(s, 4, row.points);
-            for (int i = 0; i < 4; ++i) {
-                sqlite3_bind_int(s, 5 + i, row.scales[i]);
-            }
-        });
-        if (layout != nullptr) {
-            for (int64_t v : {id, static_cast<int64_t>(c), row.start, row.points}) {
-                layout->add(SQLITE_INTEGER).add(v);
-            }
-            for (int i = 0; i < 4; ++i) {
-                layout->add(SQLITE_INTEGER).add(static_cast<int64_t>(row.scales[i]));
-            }
+        for (int64_t v : {id, static_cast<int64_t>(c), row.start, row.points}) {
+            layout->add(SQLITE_INTEGER).add(v);
+        }
+        for (int i = 0; i < 4; ++i) {
+            layout->add(SQLITE_INTEGER).add(static_cast<int64_t>(row.scales[i]));
         }
     }
-    if (layout != nullptr) {
-        layout->add(-2);
+    layout->add(-2);
+    for (size_t v = 0; v < stagedValues_.size(); ++v) {
+        layout->add(SQLITE_INTEGER).add(id).add(SQLITE_INTEGER).add(static_cast<int64_t>(v));
+        layout->add(SQLITE_BLOB).add(stagedValues_[v]);
     }
-    for (size_t v = 0; rc == SQLITE_OK && v < stagedValues_.size(); ++v) {
-        const std::string &value = stagedValues_[v];
-        rc = exec(kQInsertVarValue, [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, id);
-            sqlite3_bind_int64(s, 2, static_cast<int64_t>(v));
-            bindText(s, 3, value);
-        });
-        if (layout != nullptr) {
-            layout->add(SQLITE_INTEGER).add(id).add(SQLITE_INTEGER).add(static_cast<int64_t>(v));
-            layout->add(SQLITE_BLOB).add(value);
-        }
+    layout->add(-2);
+}
+
+static void bindChannelRow(sqlite3_stmt *s, int at, int64_t id, size_t chan, const int64_t start,
+                           const int64_t points, const int32_t scales[4]) {
+    sqlite3_bind_int64(s, at, id);
+    sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(chan));
+    sqlite3_bind_int64(s, at + 2, start);
+    sqlite3_bind_int64(s, at + 3, points);
+    for (int i = 0; i < 4; ++i) {
+        sqlite3_bind_int(s, at + 4 + i, scales[i]);
     }
-    if (layout != nullptr) {
-        layout->add(-2);
+}
+
+int CfsFile::writeRows(int64_t id, const std::vector<StagedChannel> &channels,
+                       const std::vector<std::string> &values) {
+    int rc = insertRows(kQInsertSectionChannels, kQInsertSectionChannel, channels.size(), 8,
+                        [&](sqlite3_stmt *s, int at, size_t c) {
+                            const StagedChannel &row = channels[c];
+                            bindChannelRow(s, at, id, c, row.start, row.points, row.scales);
+                        });
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertVarValues, kQInsertVarValue, values.size(), 3,
+                        [&](sqlite3_stmt *s, int at, size_t v) {
+                            sqlite3_bind_int64(s, at, id);
+                            sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(v));
+                            bindText(s, at + 2, values[v]);
+                        });
     }
     return rc;
+}
+
+int CfsFile::writeStagedRows(int64_t id, checksum::Layout *layout) {
+    if (layout != nullptr) {
+        layStagedRows(id, layout);
+    }
+    return writeRows(id, stagedChannels_, stagedValues_);
 }
 
 int16_t CfsFile::readFailure(int rc) {
@@ -545,6 +559,18 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     }
     const int64_t oldId = staged_.id;
     const int64_t newId = nextSectionId_;
+    /* A section of at most one row placed last, whose rows a commit did
+     * not store, is held in memory with its sums, to be written with
+     * others (settle). */
+    std::vector<uint64_t> rows;
+    if (version_ >= 2 && sumTable_ && !stagedInDb_ && tailIndex_ == 0 &&
+        number == static_cast<int32_t>(sections_.size()) + 1 &&
+        running_->finish(staged_.size, &rows) && rows.size() <= 1) {
+        return holdPlaced(number, flags, rows);
+    }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
+    }
     /* The tail becomes the section's last row, of its length (replacing
      * one stored at a commit); no other byte moves. */
     int rc = SQLITE_OK;
@@ -610,6 +636,142 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     return kOk;
 }
 
+int16_t CfsFile::holdPlaced(int32_t number, int32_t flags, const std::vector<uint64_t> &rows) {
+    PendingSection p;
+    p.id = staged_.id;
+    p.size = staged_.size;
+    p.number = number;
+    p.flags = flags;
+    checksum::Layout descriptions;
+    descriptions.add(SQLITE_INTEGER).add(p.id).add(SQLITE_INTEGER).add(p.size);
+    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
+    layStagedRows(p.id, &descriptions);
+    p.descriptions = descriptions.sum();
+    p.hasRow = !rows.empty();
+    p.row = p.hasRow ? rows[0] : 0;
+    /* The next section starts with this one's descriptions and values. */
+    p.channels = stagedChannels_;
+    p.values = stagedValues_;
+    /* Room first: nothing below throws. */
+    pending_.reserve(kPendingSections);
+    pendingBytes_ += tail_.size() + sizeof p;
+    p.tail = std::move(tail_);
+    pending_.push_back(std::move(p));
+    running_->reset();
+    fileDirty_ = true; /* the count of sections is in the file's sum */
+    sections_.push_back(SectionRec{staged_.id, staged_.size, flags});
+    staged_ = SectionRec{nextSectionId_, 0, 0};
+    stagedRowsDirty_ = false;
+    tail_.clear();
+    tailIndex_ = 0;
+    tailStored_ = true;
+    ++nextSectionId_;
+    cachedSectionId_ = -1;
+    if (pending_.size() >= kPendingSections || pendingBytes_ >= kPendingBytes) {
+        return settle();
+    }
+    return kOk;
+}
+
+int16_t CfsFile::settle() {
+    if (pending_.empty()) {
+        return kOk;
+    }
+    const int rc = settleRows();
+    pending_.clear();
+    pendingBytes_ = 0;
+    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+}
+
+int CfsFile::settleRows() {
+    dropBlob();
+    std::vector<const PendingSection *> withTail;
+    for (const PendingSection &p : pending_) {
+        if (!p.tail.empty()) {
+            withTail.push_back(&p);
+        }
+    }
+    int rc = insertRows(kQInsertChunks, kQInsertChunk, withTail.size(), 2,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = *withTail[k];
+                            sqlite3_bind_int64(s, at, p.id * kChunksPerSection);
+                            sqlite3_bind_blob(s, at + 1, p.tail.data(),
+                                              static_cast<int>(p.tail.size()), SQLITE_STATIC);
+                        });
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertSections, kQInsertSection, pending_.size(), 4,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k];
+                            sqlite3_bind_int64(s, at, p.id);
+                            sqlite3_bind_int(s, at + 1, p.number);
+                            sqlite3_bind_int64(s, at + 2, p.size);
+                            sqlite3_bind_int(s, at + 3, p.flags);
+                        });
+    }
+    const size_t channels = channels_.size();
+    if (rc == SQLITE_OK && channels > 0) {
+        rc = insertRows(kQInsertSectionChannels, kQInsertSectionChannel, pending_.size() * channels,
+                        8, [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k / channels];
+                            const StagedChannel &row = p.channels[k % channels];
+                            bindChannelRow(s, at, p.id, k % channels, row.start, row.points,
+                                           row.scales);
+                        });
+    }
+    const size_t values = dsVars_.size();
+    if (rc == SQLITE_OK && values > 0) {
+        rc = insertRows(kQInsertVarValues, kQInsertVarValue, pending_.size() * values, 3,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k / values];
+                            sqlite3_bind_int64(s, at, p.id);
+                            sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(k % values));
+                            bindText(s, at + 2, p.values[k % values]);
+                        });
+    }
+    /* Each section's sums, as sumPlaced writes them: its descriptions', and
+     * its row's when it has bytes. */
+    struct Sum {
+        int64_t owner, part;
+        uint64_t sum;
+    };
+    std::vector<Sum> sums;
+    sums.reserve(2 * pending_.size());
+    for (const PendingSection &p : pending_) {
+        sums.push_back(Sum{p.id, checksum::kDescriptions, p.descriptions});
+        if (p.hasRow) {
+            sums.push_back(Sum{p.id, 0, p.row});
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertSums, kQInsertSum, sums.size(), 3,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            sqlite3_bind_int64(s, at, sums[k].owner);
+                            sqlite3_bind_int64(s, at + 1, sums[k].part);
+                            sqlite3_bind_int64(s, at + 2, static_cast<int64_t>(sums[k].sum));
+                        });
+    }
+    return rc;
+}
+
+bool CfsFile::keepsPending(int ordinal) {
+    switch (ordinal) {
+    /* Assembling and appending; each settles itself for a placed section. */
+    case CFS_ORD_WRITE_DATA:
+    case CFS_ORD_SET_DS_CHAN:
+    case CFS_ORD_SET_VAR_VAL:
+    case CFS_ORD_CLEAR_DS:
+    case CFS_ORD_INSERT_DS:
+    case CFS_ORD_APPEND_DS:
+    case CFS_ORD_DS_FLAGS:
+    /* What is in memory only. */
+    case CFS_ORD_GET_GEN_INFO:
+    case CFS_ORD_GET_FILE_INFO:
+    case CFS_ORD_GET_VAR_DESC:
+    case CFS_ORD_GET_FILE_CHAN: return true;
+    default: return false;
+    }
+}
+
 bool CfsFile::anySectionHoldsBytes() const {
     return (hasStaged_ && staged_.size > 0) ||
            std::any_of(sections_.begin(), sections_.end(),
@@ -668,6 +830,9 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     if (!changesAllowed()) {
         return kErrMode;
     }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
+    }
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
         return kErrBadChannel;
     }
@@ -713,6 +878,9 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
                            const void *data) {
     if (!changesAllowed()) {
         return kErrMode;
+    }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
     }
     const SectionRec *s = section(sectionNo);
     if (s == nullptr) {
@@ -858,6 +1026,9 @@ int16_t CfsFile::findVariable(int32_t varNo, int32_t varKind, int32_t sectionNo,
 int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo, const void *value) {
     if (!changesAllowed()) {
         return kErrMode;
+    }
+    if (const int16_t r = isFileVariable(varKind) || sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
     }
     const VarDescRec *desc = nullptr;
     int64_t owner = 0;
@@ -1211,6 +1382,9 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     }
     if (setit == 1 && !changesAllowed()) {
         return kErrMode;
+    }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
     }
     SectionRec *s = section(sectionNo);
     if (s == nullptr) {

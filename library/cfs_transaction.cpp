@@ -105,8 +105,14 @@ int CfsFile::releaseConnection() {
     return rc;
 }
 
+/* A row of parameters, kRowsPerStatement times: the VALUES of the
+ * statements that insert many rows at once. */
+#define CFS_ROWS4(row) row ", " row ", " row ", " row
+#define CFS_ROWS16(row) CFS_ROWS4(row) ", " CFS_ROWS4(row) ", " CFS_ROWS4(row) ", " CFS_ROWS4(row)
+
 /* The SQL of each statement cached per open file. */
 const char *CfsFile::sqlOf(Q q) {
+    static_assert(kRowsPerStatement == 16, "CFS_ROWS16 writes the rows of a statement");
     switch (q) {
     case kQBegin: return "BEGIN";
     case kQBeginImmediate: return "BEGIN IMMEDIATE";
@@ -152,6 +158,19 @@ const char *CfsFile::sqlOf(Q q) {
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES(?1, ?2, ?3)";
     case kQInsertSection:
         return "INSERT INTO section(id, number, size, flags) VALUES(?1, ?2, ?3, ?4)";
+    case kQInsertSum: return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    /* As the statements of one row above, of kRowsPerStatement rows. */
+    case kQInsertChunks:
+        return "INSERT OR REPLACE INTO chunk(id, data) VALUES" CFS_ROWS16("(?, ?)");
+    case kQInsertSections:
+        return "INSERT INTO section(id, number, size, flags) VALUES" CFS_ROWS16("(?, ?, ?, ?)");
+    case kQInsertSectionChannels:
+        return "INSERT INTO section_channel(" CFS_SECTION_CHANNEL_COLUMNS
+               ") VALUES" CFS_ROWS16("(?, ?, ?, ?, ?, ?, ?, ?)");
+    case kQInsertVarValues:
+        return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES" CFS_ROWS16("(?, ?, ?)");
+    case kQInsertSums:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES" CFS_ROWS16("(?, ?, ?)");
     case kQCount: break;
     }
     return nullptr;
@@ -241,6 +260,8 @@ int16_t CfsFile::storageFailure(int rc) {
      * and the handle goes on. */
     int16_t code = codeFor(rc);
     dropBlob();
+    pending_.clear(); /* placed sections held in memory are gone with it */
+    pendingBytes_ = 0;
     if (!sqlite3_get_autocommit(db_)) {
         run(kQRollback);
     }
@@ -255,6 +276,9 @@ int16_t CfsFile::storageFailure(int rc) {
 int16_t CfsFile::commit() {
     if (mode_ == Mode::kReadOnly) {
         return kOk;
+    }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
     }
     if (const int16_t r = storeStaged(); r != kOk) {
         return r;
@@ -291,6 +315,9 @@ int16_t CfsFile::commit() {
 }
 
 int16_t CfsFile::finishClose() {
+    if (settle() != kOk) {
+        return kErrStorage;
+    }
     dropBlob();
     if (mode_ != Mode::kReadOnly && !stillNamed()) {
         return nameLost();
