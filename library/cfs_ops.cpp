@@ -685,6 +685,21 @@ int16_t CfsFile::settle() {
 
 int CfsFile::settleRows() {
     dropBlob();
+    /* Each section's sums, as sumPlaced writes them: its descriptions', and
+     * its row's when it has bytes. Everything is allocated before the first
+     * row is written, so that settling either writes or throws first. */
+    struct Sum {
+        int64_t owner, part;
+        uint64_t sum;
+    };
+    std::vector<Sum> sums;
+    sums.reserve(2 * pending_.size());
+    for (const PendingSection &p : pending_) {
+        sums.push_back(Sum{p.id, checksum::kDescriptions, p.descriptions});
+        if (p.hasRow) {
+            sums.push_back(Sum{p.id, 0, p.row});
+        }
+    }
     std::vector<const PendingSection *> withTail;
     for (const PendingSection &p : pending_) {
         if (!p.tail.empty()) {
@@ -727,20 +742,6 @@ int CfsFile::settleRows() {
                             sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(k % values));
                             bindText(s, at + 2, p.values[k % values]);
                         });
-    }
-    /* Each section's sums, as sumPlaced writes them: its descriptions', and
-     * its row's when it has bytes. */
-    struct Sum {
-        int64_t owner, part;
-        uint64_t sum;
-    };
-    std::vector<Sum> sums;
-    sums.reserve(2 * pending_.size());
-    for (const PendingSection &p : pending_) {
-        sums.push_back(Sum{p.id, checksum::kDescriptions, p.descriptions});
-        if (p.hasRow) {
-            sums.push_back(Sum{p.id, 0, p.row});
-        }
     }
     if (rc == SQLITE_OK) {
         rc = insertRows(kQInsertSums, kQInsertSum, sums.size(), 3,
