@@ -210,6 +210,26 @@ void perSection() {
     }
     std::printf("%-52s writeData %.2f us, setDSChan %.2f us, insertDS %.2f us; close %.3f s\n",
                 "per section, 10,000 x 100 int16:", tw / n * 1e6, td / n * 1e6, ti / n * 1e6, tc);
+    /* Two interleaved channels of 500 and a section variable, as cfswrite
+     * writes each sweep: the rows of a section are more than one a table. */
+    {
+        const std::vector<int16_t> two = samples(1000);
+        const CfsVarDesc var = {"sweep", CFS_INT4, 0, "", 0};
+        const double t = timed(3, [&] {
+            const int16_t h = c.create(path.c_str(), "bench", 0, 2, nullptr, &var, 0, 1);
+            OK(h);
+            for (int k = 0; k < 2; ++k) OK(c.setFileChan(h, k, "x", "mV", "s", 2, 0, 4, 0));
+            for (int32_t s = 0; s < n; ++s) {
+                OK(c.writeData(h, 0, 0, 2000, two.data()));
+                for (int k = 0; k < 2; ++k) OK(c.setDSChan(h, k, 0, 2 * k, 500, 1, 0, 1e-4f, 0));
+                OK(c.setVarVal(h, 0, 1, 0, &s));
+                OK(c.appendDS(h, 2000, 0));
+            }
+            OK(c.close(h));
+        });
+        std::printf("%-52s %.2f us a section, create..close\n",
+                    "per section, 10,000 x 2 x 500 int16 + a variable:", t / n * 1e6);
+    }
     const double all = timed(3, [&] { writeSweeps(path, n, 100); });
     std::vector<int16_t> flat(static_cast<size_t>(n) * 100);
     const double plain = timed(

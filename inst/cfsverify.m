@@ -127,7 +127,7 @@ function report = cfsverify (file)
     for v = 0:ndsvars-1
       [~] = tolvexan ('cfsGetVarVal', h, v, 1, s, vtypes(v+1), vsizes(v+1));
     end
-    failed = failed || library_refused (file);
+    failed = library_refused (file) || failed;
     if (failed)
       damaged(end+1) = struct ('section', s, 'channels', 0:nchan-1, 'what', 'descriptions');
       continue;

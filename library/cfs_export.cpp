@@ -125,6 +125,11 @@ int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
         }
         if (ordinal != CFS_ORD_CLOSE_FILE) {
             int16_t r = f.ready();
+            /* Sections placed and held in memory are written before
+             * anything else reads or changes the file. */
+            if (r == kOk && !CfsFile::keepsPending(ordinal)) {
+                r = f.settle();
+            }
             if (r != kOk) {
                 return r;
             }

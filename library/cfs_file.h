@@ -184,6 +184,14 @@ public:
     dev_t device() const { return dev_; }
     ino_t inode() const { return ino_; }
 
+    /* Writes the sections placed and held in memory into the database
+     * (see PendingSection); a failure fails the handle (-4). */
+    int16_t settle();
+    /* True for the operations that may leave placed sections held: those
+     * that assemble and append sections, and those that read only what is
+     * in memory. Every other operation settles first. */
+    static bool keepsPending(int ordinal);
+
     /* Commits and closes; the object is unusable afterwards whatever the result. */
     int16_t close();
     int16_t commit();
@@ -250,9 +258,6 @@ private:
         kQPlaceSection,
         kQShiftUp,
         kQShiftDown,
-        kQNewSection,
-        kQCopySectionChannels,
-        kQCopyVarValues,
         kQDeleteSectionChannels,
         kQDeleteVarValues,
         kQDeleteSection,
@@ -264,13 +269,27 @@ private:
         kQSetVarValue,
         kQGetVarValue,
         kQPageCount,
-        kQNewSectionChannels,
         kQGetSection,
         kQSectionChannels,
         kQInsertSectionChannel,
         kQSectionValues,
         kQInsertVarValue,
+        kQInsertSection,
+        kQInsertSum,
+        kQInsertChunks,
+        kQInsertSections,
+        kQInsertSectionChannels,
+        kQInsertVarValues,
+        kQInsertSums,
         kQCount
+    };
+    /* The rows of the statements above that insert many at once. */
+    static constexpr size_t kRowsPerStatement = 16;
+
+    /* A channel row of a section held in memory (see stagedChannels_). */
+    struct StagedChannel {
+        int64_t start = 0, points = 0;
+        int32_t scales[4] = {0, 0, 0, 0}; /* the bits of the four reals */
     };
 
     CfsFile(sqlite3 *db, Mode mode);
@@ -353,6 +372,62 @@ private:
      * is deleted first. Nothing to do for one already begun. */
     int16_t beginStaged();
     int16_t beginIfStaged(const SectionRec &s) { return &s == &staged_ ? beginStaged() : kOk; }
+    /* True for the section being assembled once begun: its descriptions
+     * and values are those held in memory (stagedChannels_, stagedValues_). */
+    bool heldStaged(const SectionRec &s) const { return &s == &staged_ && !stagedUnbegun_; }
+    /* Reads the descriptions and values of section `from` (0: those of a
+     * new file's first section) into memory for the section being
+     * assembled; SQLITE_CORRUPT for rows a damaged file holds. */
+    int loadStagedRows(int64_t from);
+    /* Writes the channel rows and values held in memory under owner id,
+     * adding them to a layout as the checksum of descriptions reads them. */
+    int writeStagedRows(int64_t id, checksum::Layout *layout);
+    /* Lays out the rows held in memory, as under owner id, as the checksum
+     * of a section's descriptions reads them (without writing them). */
+    void layStagedRows(int64_t id, checksum::Layout *layout) const;
+    int writeRows(int64_t id, const std::vector<StagedChannel> &channels,
+                  const std::vector<std::string> &values);
+    /* Inserts rows 0 .. count - 1 through statement `many` (of
+     * kRowsPerStatement rows) while as many remain, the rest through `one`;
+     * bind(stmt, at, row) binds a row's perRow parameters from index at. */
+    template <typename Bind>
+    int insertRows(Q many, Q one, size_t count, int perRow, Bind &&bind) {
+        for (size_t done = 0; done < count;) {
+            const size_t n = count - done >= kRowsPerStatement ? kRowsPerStatement : 1;
+            const int rc = exec(n > 1 ? many : one, [&](sqlite3_stmt *s) {
+                for (size_t k = 0; k < n; ++k) {
+                    bind(s, static_cast<int>(k) * perRow + 1, done + k);
+                }
+            });
+            if (rc != SQLITE_OK) {
+                return rc;
+            }
+            done += n;
+        }
+        return SQLITE_OK;
+    }
+
+    /* Sections placed at the end of a file of version 2 whose rows are not
+     * in the database yet: settle() writes them, a few statements for many
+     * sections, when enough are held, before a commit or close, and before
+     * any operation but those that assemble and append sections. They are
+     * work accepted, as the tail of section 0 is: a failure to write them
+     * fails the handle. */
+    struct PendingSection {
+        int64_t id = 0, size = 0;
+        int32_t number = 0, flags = 0;
+        std::vector<unsigned char> tail; /* its one chunk row (empty: none) */
+        std::vector<StagedChannel> channels;
+        std::vector<std::string> values;
+        uint64_t descriptions = 0;
+        bool hasRow = false; /* a section of bytes: the sum of its row */
+        uint64_t row = 0;
+    };
+    static constexpr size_t kPendingSections = 32;
+    static constexpr size_t kPendingBytes = 256 * 1024;
+    /* Places section 0 as the last section, held in memory. */
+    int16_t holdPlaced(int32_t number, int32_t flags, const std::vector<uint64_t> &rows);
+    int settleRows();
 
     int16_t restart();
     int16_t storageFailure(int rc);
@@ -390,9 +465,6 @@ private:
     int16_t storeStaged();
     int16_t loadTail();
     int shiftSections(int32_t from, int delta);
-    /* Copies the rows that statement `from` yields for owner fromId to
-     * owner toId through statement `into`, adding each to a layout. */
-    int copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout);
     int16_t placeStaged(int32_t number, int32_t flags);
     /* Deletes a section's chunks (and with chunksOnly false its row,
      * channel rows and values); the connection's secure delete zeroes the
@@ -490,6 +562,17 @@ private:
     std::vector<unsigned char> tail_;
     int64_t tailIndex_ = 0;
     bool tailStored_ = true;
+
+    /* The descriptions and values of the section being assembled, once
+     * begun, are held here: the database holds them, with its row numbered
+     * 0, from a commit on (storeStaged) until the section is placed, and
+     * they change here only. */
+    std::vector<StagedChannel> stagedChannels_;
+    std::vector<std::string> stagedValues_;
+    bool stagedInDb_ = false;      /* the database holds its row, channels and values */
+    bool stagedRowsDirty_ = false; /* which differ from those here */
+    std::vector<PendingSection> pending_;
+    size_t pendingBytes_ = 0;
 
     /* Last data-section channel looked up by channelData. */
     int64_t cachedSectionId_ = -1;

@@ -201,6 +201,13 @@ int16_t CfsFile::loadState() {
     if (r == kOk) {
         r = loadTail();
     }
+    stagedInDb_ = false;
+    stagedRowsDirty_ = false;
+    if (r == kOk && hasStaged_ && !stagedUnbegun_) {
+        const int rc = loadStagedRows(staged_.id);
+        r = rc == SQLITE_OK ? kOk : codeFor(rc);
+        stagedInDb_ = r == kOk;
+    }
     if (r == kOk) {
         r = checkFileSums();
     }

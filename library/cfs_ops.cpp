@@ -5,7 +5,10 @@
  * Section bytes live in chunk rows of 1 MiB. Chunks of a placed section
  * have their exact lengths; chunks of the section being assembled are all
  * whole (zero beyond its size), so it grows by blob writes, and placing it
- * only renumbers rows and cuts its last chunk to length.
+ * only renumbers rows and cuts its last chunk to length. Its descriptions,
+ * values and flags are held in memory, where describing it costs no
+ * statement, until placing it writes them with its row, or a commit
+ * stores them under number 0.
  *
  * A file being edited works as one being written: it has a section 0, and
  * sections are inserted, appended, cleared and removed alike. Its section 0
@@ -96,43 +99,24 @@ int16_t CfsFile::beginStaged() {
     if (!stagedUnbegun_) {
         return kOk;
     }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
+    }
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
     }
     const int64_t from = rowsOf(staged_);
     const int64_t id = nextSectionId_;
+    int rc = loadStagedRows(from);
     /* At most one section 0: one left over goes, bytes and all. */
-    int rc = leftover_ != 0 ? deleteSectionRows(leftover_, 0, false) : SQLITE_OK;
-    if (rc == SQLITE_OK) {
-        rc = exec(kQNewSection, [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); });
-    }
-    if (rc == SQLITE_OK && from != 0) {
-        auto fromNew = [&](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, from);
-            sqlite3_bind_int64(s, 2, id);
-        };
-        rc = exec(kQCopySectionChannels, fromNew);
-        if (rc == SQLITE_OK) {
-            rc = exec(kQCopyVarValues, fromNew);
-        }
-    } else if (rc == SQLITE_OK) {
-        /* A file without sections: as a new file's first section. */
-        rc = exec(kQNewSectionChannels, [id](sqlite3_stmt *s) {
-            sqlite3_bind_int64(s, 1, id);
-            sqlite3_bind_int(s, 2, floatBits(1.0f));
-        });
-        /* Values start at zero (numbers) and empty (texts). */
-        for (size_t i = 0; rc == SQLITE_OK && i < dsVars_.size(); ++i) {
-            rc = exec(kQInsertVarValue, [&](sqlite3_stmt *s) {
-                sqlite3_bind_int64(s, 1, id);
-                sqlite3_bind_int64(s, 2, static_cast<int64_t>(i));
-                sqlite3_bind_zeroblob(s, 3, cfsElementSize(dsVars_[i].type));
-            });
-        }
+    if (rc == SQLITE_OK && leftover_ != 0) {
+        rc = deleteSectionRows(leftover_, 0, false);
     }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
+    stagedInDb_ = false;
+    stagedRowsDirty_ = false;
     leftover_ = 0;
     staged_ = SectionRec{id, 0, 0};
     tail_.clear();
@@ -141,6 +125,137 @@ int16_t CfsFile::beginStaged() {
     stagedUnbegun_ = false;
     ++nextSectionId_;
     return kOk;
+}
+
+int CfsFile::loadStagedRows(int64_t from) {
+    std::vector<StagedChannel> channels(channels_.size());
+    std::vector<std::string> values(dsVars_.size());
+    if (from == 0) {
+        /* As a new file's first section: unscaled, values zero (numbers)
+         * and empty (texts). */
+        for (StagedChannel &c : channels) {
+            c.scales[0] = c.scales[2] = floatBits(1.0f);
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i].assign(static_cast<size_t>(cfsElementSize(dsVars_[i].type)), '\0');
+        }
+    } else {
+        int rc;
+        sqlite3_stmt *s = stmt(kQSectionChannels, &rc);
+        if (s == nullptr) {
+            return rc;
+        }
+        {
+            Reset reset(s);
+            sqlite3_bind_int64(s, 1, from);
+            size_t n = 0;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                int64_t chan, bits;
+                if (n >= channels.size() || !intColumn(s, 1, 0, INT32_MAX, &chan) ||
+                    chan != static_cast<int64_t>(n) ||
+                    !intColumn(s, 2, 0, INT32_MAX, &channels[n].start) ||
+                    !intColumn(s, 3, 0, INT32_MAX, &channels[n].points)) {
+                    return SQLITE_CORRUPT;
+                }
+                for (int i = 0; i < 4; ++i) {
+                    if (!intColumn(s, 4 + i, INT32_MIN, INT32_MAX, &bits)) {
+                        return SQLITE_CORRUPT;
+                    }
+                    channels[n].scales[i] = static_cast<int32_t>(bits);
+                }
+                ++n;
+            }
+            if (rc != SQLITE_DONE) {
+                return rc;
+            }
+            if (n != channels.size()) {
+                return SQLITE_CORRUPT;
+            }
+        }
+        s = stmt(kQSectionValues, &rc);
+        if (s == nullptr) {
+            return rc;
+        }
+        Reset reset(s);
+        sqlite3_bind_int64(s, 1, from);
+        size_t n = 0;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            int64_t varNo;
+            if (n >= values.size() || !intColumn(s, 1, 0, INT32_MAX, &varNo) ||
+                varNo != static_cast<int64_t>(n) || sqlite3_column_type(s, 2) != SQLITE_BLOB) {
+                return SQLITE_CORRUPT;
+            }
+            const void *p = sqlite3_column_blob(s, 2);
+            const int bytes = sqlite3_column_bytes(s, 2);
+            if (bytes > 0 && p != nullptr) {
+                values[n].assign(static_cast<const char *>(p), static_cast<size_t>(bytes));
+            }
+            ++n;
+        }
+        if (rc != SQLITE_DONE) {
+            return rc;
+        }
+        if (n != values.size()) {
+            return SQLITE_CORRUPT;
+        }
+    }
+    stagedChannels_ = std::move(channels);
+    stagedValues_ = std::move(values);
+    return SQLITE_OK;
+}
+
+void CfsFile::layStagedRows(int64_t id, checksum::Layout *layout) const {
+    for (size_t c = 0; c < stagedChannels_.size(); ++c) {
+        const StagedChannel &row = stagedChannels_[c];
+        for (int64_t v : {id, static_cast<int64_t>(c), row.start, row.points}) {
+            layout->add(SQLITE_INTEGER).add(v);
+        }
+        for (int i = 0; i < 4; ++i) {
+            layout->add(SQLITE_INTEGER).add(static_cast<int64_t>(row.scales[i]));
+        }
+    }
+    layout->add(-2);
+    for (size_t v = 0; v < stagedValues_.size(); ++v) {
+        layout->add(SQLITE_INTEGER).add(id).add(SQLITE_INTEGER).add(static_cast<int64_t>(v));
+        layout->add(SQLITE_BLOB).add(stagedValues_[v]);
+    }
+    layout->add(-2);
+}
+
+static void bindChannelRow(sqlite3_stmt *s, int at, int64_t id, size_t chan, const int64_t start,
+                           const int64_t points, const int32_t scales[4]) {
+    sqlite3_bind_int64(s, at, id);
+    sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(chan));
+    sqlite3_bind_int64(s, at + 2, start);
+    sqlite3_bind_int64(s, at + 3, points);
+    for (int i = 0; i < 4; ++i) {
+        sqlite3_bind_int(s, at + 4 + i, scales[i]);
+    }
+}
+
+int CfsFile::writeRows(int64_t id, const std::vector<StagedChannel> &channels,
+                       const std::vector<std::string> &values) {
+    int rc = insertRows(kQInsertSectionChannels, kQInsertSectionChannel, channels.size(), 8,
+                        [&](sqlite3_stmt *s, int at, size_t c) {
+                            const StagedChannel &row = channels[c];
+                            bindChannelRow(s, at, id, c, row.start, row.points, row.scales);
+                        });
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertVarValues, kQInsertVarValue, values.size(), 3,
+                        [&](sqlite3_stmt *s, int at, size_t v) {
+                            sqlite3_bind_int64(s, at, id);
+                            sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(v));
+                            bindText(s, at + 2, values[v]);
+                        });
+    }
+    return rc;
+}
+
+int CfsFile::writeStagedRows(int64_t id, checksum::Layout *layout) {
+    if (layout != nullptr) {
+        layStagedRows(id, layout);
+    }
+    return writeRows(id, stagedChannels_, stagedValues_);
 }
 
 int16_t CfsFile::readFailure(int rc) {
@@ -324,21 +439,47 @@ int16_t CfsFile::flushTail() {
  * tail as a row and its size (before a commit, so that a handle that
  * starts again from the file finds it). */
 int16_t CfsFile::storeStaged() {
-    if (!hasStaged_ || stagedUnbegun_ || tailStored_) {
+    if (!hasStaged_ || stagedUnbegun_ || (tailStored_ && stagedInDb_ && !stagedRowsDirty_)) {
         return kOk;
     }
-    int16_t r = flushTail();
-    if (r != kOk) {
-        return r;
+    if (!tailStored_) {
+        if (const int16_t r = flushTail(); r != kOk) {
+            return r;
+        }
     }
-    int rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
-        sqlite3_bind_int64(s, 1, staged_.id);
-        sqlite3_bind_int64(s, 2, staged_.size);
-    });
+    const int64_t id = staged_.id;
+    auto byId = [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
+    int rc = SQLITE_OK;
+    if (stagedInDb_) {
+        /* Its row keeps number 0: out with it, and in again as it is now. */
+        rc = exec(kQDeleteSectionChannels, byId);
+        if (rc == SQLITE_OK) {
+            rc = exec(kQDeleteVarValues, byId);
+        }
+        if (rc == SQLITE_OK) {
+            rc = exec1(kQDeleteSection, [id](sqlite3_stmt *s) {
+                sqlite3_bind_int64(s, 1, id);
+                sqlite3_bind_int(s, 2, 0);
+            });
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = exec(kQInsertSection, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, id);
+            sqlite3_bind_int(s, 2, 0);
+            sqlite3_bind_int64(s, 3, staged_.size);
+            sqlite3_bind_int(s, 4, staged_.flags);
+        });
+    }
+    if (rc == SQLITE_OK) {
+        rc = writeStagedRows(id, nullptr);
+    }
     if (rc != SQLITE_OK) {
         return storageFailure(rc);
     }
     tailStored_ = true;
+    stagedInDb_ = true;
+    stagedRowsDirty_ = false;
     return kOk;
 }
 
@@ -406,33 +547,6 @@ int CfsFile::shiftSections(int32_t from, int delta) {
     return rc == SQLITE_OK ? run(kQShiftFinish) : rc;
 }
 
-int CfsFile::copyRows(Q from, Q into, int64_t fromId, int64_t toId, checksum::Layout *layout) {
-    int rc;
-    sqlite3_stmt *get = stmt(from, &rc);
-    sqlite3_stmt *put = get != nullptr ? stmt(into, &rc) : nullptr;
-    if (put == nullptr) {
-        return rc;
-    }
-    if ((rc = touchFirstPage()) != SQLITE_OK) {
-        return rc;
-    }
-    Reset resetGet(get);
-    sqlite3_bind_int64(get, 1, fromId);
-    const int columns = sqlite3_column_count(get);
-    while ((rc = sqlite3_step(get)) == SQLITE_ROW) {
-        checksum::addRow(get, layout);
-        Reset resetPut(put);
-        sqlite3_bind_int64(put, 1, toId);
-        for (int i = 1; i < columns; ++i) {
-            sqlite3_bind_value(put, i + 1, sqlite3_column_value(get, i));
-        }
-        if ((rc = sqlite3_step(put)) != SQLITE_DONE) {
-            return rc;
-        }
-    }
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (nextSectionId_ >= kMaxSectionId) {
         return kErrBadSection;
@@ -445,6 +559,18 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     }
     const int64_t oldId = staged_.id;
     const int64_t newId = nextSectionId_;
+    /* A section of at most one row placed last, whose rows a commit did
+     * not store, is held in memory with its sums, to be written with
+     * others (settle). */
+    std::vector<uint64_t> rows;
+    if (version_ >= 2 && sumTable_ && !stagedInDb_ && tailIndex_ == 0 &&
+        number == static_cast<int32_t>(sections_.size()) + 1 &&
+        running_->finish(staged_.size, &rows) && rows.size() <= 1) {
+        return holdPlaced(number, flags, rows);
+    }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
+    }
     /* The tail becomes the section's last row, of its length (replacing
      * one stored at a commit); no other byte moves. */
     int rc = SQLITE_OK;
@@ -458,35 +584,37 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
     if (rc == SQLITE_OK && number <= static_cast<int32_t>(sections_.size())) {
         rc = shiftSections(number, +1);
     }
-    if (rc == SQLITE_OK) {
+    /* Its row, channel rows and values are written as they are held in
+     * memory (replacing those a commit stored), which lays them out for
+     * its sum as the checksum of a section's descriptions reads them: its
+     * row without its number, its channel rows, its values. */
+    checksum::Layout descriptions;
+    descriptions.add(SQLITE_INTEGER).add(oldId).add(SQLITE_INTEGER).add(staged_.size);
+    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
+    if (rc == SQLITE_OK && stagedInDb_) {
+        auto byId = [oldId](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, oldId); };
         rc = exec1(kQPlaceSection, [&](sqlite3_stmt *s) {
             sqlite3_bind_int64(s, 1, oldId);
             sqlite3_bind_int(s, 2, number);
             sqlite3_bind_int(s, 3, flags);
             sqlite3_bind_int64(s, 4, staged_.size);
         });
-    }
-    /* The next section starts empty with this one's descriptions and
-     * values; copying them lays them out for this one's sum, as the
-     * checksum of a section's descriptions reads them: its row without
-     * its number, its channel rows, its values. */
-    checksum::Layout descriptions;
-    descriptions.add(SQLITE_INTEGER).add(oldId).add(SQLITE_INTEGER).add(staged_.size);
-    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
-    if (rc == SQLITE_OK) {
-        rc = exec(kQNewSection, [&](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, newId); });
-    }
-    if (rc == SQLITE_OK) {
-        rc = copyRows(kQSectionChannels, kQInsertSectionChannel, oldId, newId, &descriptions);
-        descriptions.add(-2);
-    }
-    if (rc == SQLITE_OK) {
-        /* Without data-section variables no section has values (as opening
-         * a file to change it checks). */
-        if (!dsVars_.empty()) {
-            rc = copyRows(kQSectionValues, kQInsertVarValue, oldId, newId, &descriptions);
+        if (rc == SQLITE_OK) {
+            rc = exec(kQDeleteSectionChannels, byId);
         }
-        descriptions.add(-2);
+        if (rc == SQLITE_OK) {
+            rc = exec(kQDeleteVarValues, byId);
+        }
+    } else if (rc == SQLITE_OK) {
+        rc = exec(kQInsertSection, [&](sqlite3_stmt *s) {
+            sqlite3_bind_int64(s, 1, oldId);
+            sqlite3_bind_int(s, 2, number);
+            sqlite3_bind_int64(s, 3, staged_.size);
+            sqlite3_bind_int(s, 4, flags);
+        });
+    }
+    if (rc == SQLITE_OK) {
+        rc = writeStagedRows(oldId, &descriptions);
     }
     if (rc == SQLITE_OK) {
         rc = sumPlaced(oldId, staged_.size, descriptions);
@@ -495,13 +623,154 @@ int16_t CfsFile::placeStaged(int32_t number, int32_t flags) {
         return storageFailure(rc);
     }
     sections_.insert(sections_.begin() + (number - 1), SectionRec{oldId, staged_.size, flags});
+    /* The next section starts empty with this one's descriptions and
+     * values, in memory only until a commit stores them. */
     staged_ = SectionRec{newId, 0, 0};
+    stagedInDb_ = false;
+    stagedRowsDirty_ = false;
     tail_.clear();
     tailIndex_ = 0;
     tailStored_ = true;
     ++nextSectionId_;
     cachedSectionId_ = -1;
     return kOk;
+}
+
+int16_t CfsFile::holdPlaced(int32_t number, int32_t flags, const std::vector<uint64_t> &rows) {
+    PendingSection p;
+    p.id = staged_.id;
+    p.size = staged_.size;
+    p.number = number;
+    p.flags = flags;
+    checksum::Layout descriptions;
+    descriptions.add(SQLITE_INTEGER).add(p.id).add(SQLITE_INTEGER).add(p.size);
+    descriptions.add(SQLITE_INTEGER).add(flags).add(-2);
+    layStagedRows(p.id, &descriptions);
+    p.descriptions = descriptions.sum();
+    p.hasRow = !rows.empty();
+    p.row = p.hasRow ? rows[0] : 0;
+    /* The next section starts with this one's descriptions and values. */
+    p.channels = stagedChannels_;
+    p.values = stagedValues_;
+    /* Room first: nothing below throws. */
+    pending_.reserve(kPendingSections);
+    pendingBytes_ += tail_.size() + sizeof p;
+    p.tail = std::move(tail_);
+    pending_.push_back(std::move(p));
+    running_->reset();
+    fileDirty_ = true; /* the count of sections is in the file's sum */
+    sections_.push_back(SectionRec{staged_.id, staged_.size, flags});
+    staged_ = SectionRec{nextSectionId_, 0, 0};
+    stagedRowsDirty_ = false;
+    tail_.clear();
+    tailIndex_ = 0;
+    tailStored_ = true;
+    ++nextSectionId_;
+    cachedSectionId_ = -1;
+    if (pending_.size() >= kPendingSections || pendingBytes_ >= kPendingBytes) {
+        return settle();
+    }
+    return kOk;
+}
+
+int16_t CfsFile::settle() {
+    if (pending_.empty()) {
+        return kOk;
+    }
+    const int rc = settleRows();
+    pending_.clear();
+    pendingBytes_ = 0;
+    return rc == SQLITE_OK ? kOk : storageFailure(rc);
+}
+
+int CfsFile::settleRows() {
+    dropBlob();
+    /* Each section's sums, as sumPlaced writes them: its descriptions', and
+     * its row's when it has bytes. Everything is allocated before the first
+     * row is written, so that settling either writes or throws first. */
+    struct Sum {
+        int64_t owner, part;
+        uint64_t sum;
+    };
+    std::vector<Sum> sums;
+    sums.reserve(2 * pending_.size());
+    for (const PendingSection &p : pending_) {
+        sums.push_back(Sum{p.id, checksum::kDescriptions, p.descriptions});
+        if (p.hasRow) {
+            sums.push_back(Sum{p.id, 0, p.row});
+        }
+    }
+    std::vector<const PendingSection *> withTail;
+    for (const PendingSection &p : pending_) {
+        if (!p.tail.empty()) {
+            withTail.push_back(&p);
+        }
+    }
+    int rc = insertRows(kQInsertChunks, kQInsertChunk, withTail.size(), 2,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = *withTail[k];
+                            sqlite3_bind_int64(s, at, p.id * kChunksPerSection);
+                            sqlite3_bind_blob(s, at + 1, p.tail.data(),
+                                              static_cast<int>(p.tail.size()), SQLITE_STATIC);
+                        });
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertSections, kQInsertSection, pending_.size(), 4,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k];
+                            sqlite3_bind_int64(s, at, p.id);
+                            sqlite3_bind_int(s, at + 1, p.number);
+                            sqlite3_bind_int64(s, at + 2, p.size);
+                            sqlite3_bind_int(s, at + 3, p.flags);
+                        });
+    }
+    const size_t channels = channels_.size();
+    if (rc == SQLITE_OK && channels > 0) {
+        rc = insertRows(kQInsertSectionChannels, kQInsertSectionChannel, pending_.size() * channels,
+                        8, [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k / channels];
+                            const StagedChannel &row = p.channels[k % channels];
+                            bindChannelRow(s, at, p.id, k % channels, row.start, row.points,
+                                           row.scales);
+                        });
+    }
+    const size_t values = dsVars_.size();
+    if (rc == SQLITE_OK && values > 0) {
+        rc = insertRows(kQInsertVarValues, kQInsertVarValue, pending_.size() * values, 3,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            const PendingSection &p = pending_[k / values];
+                            sqlite3_bind_int64(s, at, p.id);
+                            sqlite3_bind_int64(s, at + 1, static_cast<int64_t>(k % values));
+                            bindText(s, at + 2, p.values[k % values]);
+                        });
+    }
+    if (rc == SQLITE_OK) {
+        rc = insertRows(kQInsertSums, kQInsertSum, sums.size(), 3,
+                        [&](sqlite3_stmt *s, int at, size_t k) {
+                            sqlite3_bind_int64(s, at, sums[k].owner);
+                            sqlite3_bind_int64(s, at + 1, sums[k].part);
+                            sqlite3_bind_int64(s, at + 2, static_cast<int64_t>(sums[k].sum));
+                        });
+    }
+    return rc;
+}
+
+bool CfsFile::keepsPending(int ordinal) {
+    switch (ordinal) {
+    /* Assembling and appending; each settles itself for a placed section. */
+    case CFS_ORD_WRITE_DATA:
+    case CFS_ORD_SET_DS_CHAN:
+    case CFS_ORD_SET_VAR_VAL:
+    case CFS_ORD_CLEAR_DS:
+    case CFS_ORD_INSERT_DS:
+    case CFS_ORD_APPEND_DS:
+    case CFS_ORD_DS_FLAGS:
+    /* What is in memory only. */
+    case CFS_ORD_GET_GEN_INFO:
+    case CFS_ORD_GET_FILE_INFO:
+    case CFS_ORD_GET_VAR_DESC:
+    case CFS_ORD_GET_FILE_CHAN: return true;
+    default: return false;
+    }
 }
 
 bool CfsFile::anySectionHoldsBytes() const {
@@ -562,6 +831,9 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     if (!changesAllowed()) {
         return kErrMode;
     }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
+    }
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
         return kErrBadChannel;
     }
@@ -574,6 +846,17 @@ int16_t CfsFile::setSectionChannel(int32_t channel, int32_t sectionNo, int32_t s
     }
     if (const int16_t r = beginIfStaged(*s); r != kOk) {
         return r;
+    }
+    cachedSectionId_ = -1;
+    if (heldStaged(*s)) {
+        StagedChannel &row = stagedChannels_[static_cast<size_t>(channel)];
+        row.start = startOffset;
+        row.points = points;
+        for (int i = 0; i < 4; ++i) {
+            row.scales[i] = floatBits(scales[i]);
+        }
+        stagedRowsDirty_ = true;
+        return kOk;
     }
     int rc = exec1(kQSetSectionChannel, [&](sqlite3_stmt *st) {
         sqlite3_bind_int64(st, 1, s->id);
@@ -596,6 +879,9 @@ int16_t CfsFile::writeData(int32_t sectionNo, int32_t startOffset, int32_t bytes
                            const void *data) {
     if (!changesAllowed()) {
         return kErrMode;
+    }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
     }
     const SectionRec *s = section(sectionNo);
     if (s == nullptr) {
@@ -629,7 +915,8 @@ int16_t CfsFile::clearStaged() {
         return kOk; /* empty already */
     }
     int rc = deleteSectionRows(staged_.id, 0, true);
-    if (rc == SQLITE_OK) {
+    if (rc == SQLITE_OK && stagedInDb_) {
+        /* The stored row says 0 bytes, as the section now holds. */
         rc = exec1(kQSetSectionSize, [&](sqlite3_stmt *s) {
             sqlite3_bind_int64(s, 1, staged_.id);
             sqlite3_bind_int64(s, 2, 0);
@@ -741,6 +1028,9 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo, 
     if (!changesAllowed()) {
         return kErrMode;
     }
+    if (const int16_t r = isFileVariable(varKind) || sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
+    }
     const VarDescRec *desc = nullptr;
     int64_t owner = 0;
     if (const int16_t rc = findVariable(varNo, varKind, sectionNo, &desc, &owner); rc != kOk) {
@@ -761,6 +1051,11 @@ int16_t CfsFile::setVarValue(int32_t varNo, int32_t varKind, int32_t sectionNo, 
                                         static_cast<size_t>(v.size))
                             : std::string(static_cast<const char *>(value),
                                           static_cast<size_t>(cfsElementSize(v.type)));
+    if (hasStaged_ && owner == staged_.id && !stagedUnbegun_) {
+        stagedValues_[static_cast<size_t>(varNo)] = std::move(bytes);
+        stagedRowsDirty_ = true;
+        return kOk;
+    }
     int rc = exec1(kQSetVarValue, [&](sqlite3_stmt *s) {
         sqlite3_bind_int64(s, 1, owner);
         sqlite3_bind_int(s, 2, varNo);
@@ -841,23 +1136,34 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
             return kOk;
         }
     }
+    const void *stored;
+    size_t n;
     int rc;
-    sqlite3_stmt *s = stmt(kQGetVarValue, &rc);
-    if (s == nullptr) {
-        return readFailure(rc);
+    sqlite3_stmt *s = nullptr;
+    if (hasStaged_ && owner == staged_.id && !stagedUnbegun_) {
+        const std::string &held = stagedValues_[static_cast<size_t>(varNo)];
+        stored = held.data();
+        n = held.size();
+    } else {
+        s = stmt(kQGetVarValue, &rc);
+        if (s == nullptr) {
+            return readFailure(rc);
+        }
+        sqlite3_bind_int64(s, 1, owner);
+        sqlite3_bind_int(s, 2, varNo);
+        rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(s);
+            return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+        }
+        if (sqlite3_column_type(s, 0) != SQLITE_BLOB) {
+            sqlite3_reset(s);
+            return kErrNotOurs;
+        }
+        stored = sqlite3_column_blob(s, 0);
+        n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
     }
     Reset reset(s);
-    sqlite3_bind_int64(s, 1, owner);
-    sqlite3_bind_int(s, 2, varNo);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW) {
-        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
-    }
-    if (sqlite3_column_type(s, 0) != SQLITE_BLOB) {
-        return kErrNotOurs;
-    }
-    const void *stored = sqlite3_column_blob(s, 0);
-    const size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
     if (v.type == CFS_LSTR) {
         if (n > static_cast<size_t>(v.size) || (n > 0 && std::memchr(stored, 0, n) != nullptr)) {
             return kErrNotOurs;
@@ -912,6 +1218,15 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
     }
     if (const int16_t r = sectionChecked(*sec); r != kOk) {
         return r;
+    }
+    if (heldStaged(*sec)) {
+        const StagedChannel &row = stagedChannels_[static_cast<size_t>(channel)];
+        *startOffset = static_cast<int32_t>(row.start);
+        *points = static_cast<int32_t>(row.points);
+        for (int i = 0; i < 4; ++i) {
+            scales[i] = bitsFloat(row.scales[i]);
+        }
+        return kOk;
     }
     const int64_t rows = rowsOf(*sec);
     if (rows == 0) {
@@ -969,6 +1284,12 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         fetched >= 0 && fetched < static_cast<int64_t>(prefetch_.size())) {
         cachedStart_ = prefetch_[static_cast<size_t>(fetched)].first;
         cachedPoints_ = prefetch_[static_cast<size_t>(fetched)].second;
+        cachedSectionId_ = sec->id;
+        cachedChannel_ = channel;
+    }
+    if ((cachedSectionId_ != sec->id || cachedChannel_ != channel) && heldStaged(*sec)) {
+        cachedStart_ = stagedChannels_[static_cast<size_t>(channel)].start;
+        cachedPoints_ = stagedChannels_[static_cast<size_t>(channel)].points;
         cachedSectionId_ = sec->id;
         cachedChannel_ = channel;
     }
@@ -1063,6 +1384,9 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
     if (setit == 1 && !changesAllowed()) {
         return kErrMode;
     }
+    if (const int16_t r = sectionNo != 0 ? settle() : kOk; r != kOk) {
+        return r;
+    }
     SectionRec *s = section(sectionNo);
     if (s == nullptr) {
         return sectionFailure_;
@@ -1078,6 +1402,11 @@ int16_t CfsFile::sectionFlags(int32_t sectionNo, int32_t setit, uint16_t *flags)
         return r;
     }
     const int32_t value = *flags;
+    if (heldStaged(*s)) {
+        s->flags = value;
+        stagedRowsDirty_ = true;
+        return kOk;
+    }
     int rc = exec1(kQSetFlags, [&](sqlite3_stmt *st) {
         sqlite3_bind_int64(st, 1, s->id);
         sqlite3_bind_int(st, 2, value);

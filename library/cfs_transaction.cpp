@@ -105,8 +105,14 @@ int CfsFile::releaseConnection() {
     return rc;
 }
 
+/* A row of parameters, kRowsPerStatement times: the VALUES of the
+ * statements that insert many rows at once. */
+#define CFS_ROWS4(row) row ", " row ", " row ", " row
+#define CFS_ROWS16(row) CFS_ROWS4(row) ", " CFS_ROWS4(row) ", " CFS_ROWS4(row) ", " CFS_ROWS4(row)
+
 /* The SQL of each statement cached per open file. */
 const char *CfsFile::sqlOf(Q q) {
+    static_assert(kRowsPerStatement == 16, "CFS_ROWS16 writes the rows of a statement");
     switch (q) {
     case kQBegin: return "BEGIN";
     case kQBeginImmediate: return "BEGIN IMMEDIATE";
@@ -120,14 +126,6 @@ const char *CfsFile::sqlOf(Q q) {
         return "UPDATE section SET number = ?2, flags = ?3, size = ?4 WHERE number = 0 AND id = ?1";
     case kQShiftUp: return "UPDATE section SET number = -1 - number WHERE number >= ?1";
     case kQShiftDown: return "UPDATE section SET number = 1 - number WHERE number > ?1";
-    case kQNewSection: return "INSERT INTO section(id, number, size, flags) VALUES(?1, 0, 0, 0)";
-    case kQCopySectionChannels:
-        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-               "x_scale, x_offset) SELECT ?2, chan, start_offset, points, y_scale, y_offset, x_scale, "
-               "x_offset FROM section_channel WHERE section_id = ?1";
-    case kQCopyVarValues:
-        return "INSERT INTO var_value(owner, var_no, value) SELECT ?2, var_no, value FROM var_value "
-               "WHERE owner = ?1";
     case kQDeleteSectionChannels: return "DELETE FROM section_channel WHERE section_id = ?1";
     case kQDeleteVarValues: return "DELETE FROM var_value WHERE owner = ?1";
     case kQDeleteSection: return "DELETE FROM section WHERE number = ?2 AND id = ?1";
@@ -145,9 +143,6 @@ const char *CfsFile::sqlOf(Q q) {
     case kQSetVarValue: return "UPDATE var_value SET value = ?3 WHERE owner = ?1 AND var_no = ?2";
     case kQGetVarValue: return "SELECT value FROM var_value WHERE owner = ?1 AND var_no = ?2";
     case kQPageCount: return "PRAGMA page_count";
-    case kQNewSectionChannels:
-        return "INSERT INTO section_channel(section_id, chan, start_offset, points, y_scale, y_offset, "
-               "x_scale, x_offset) SELECT ?1, chan, 0, 0, ?2, 0, ?2, 0 FROM channel";
     case kQGetSection: return "SELECT id, size, flags FROM section WHERE number = ?1";
     /* A section's channel rows and values, in the columns and order of
      * their checksum (layDescriptions), and one row of each written. */
@@ -161,6 +156,21 @@ const char *CfsFile::sqlOf(Q q) {
         return "SELECT " CFS_VAR_VALUE_COLUMNS " FROM var_value WHERE owner = ?1 ORDER BY var_no";
     case kQInsertVarValue:
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES(?1, ?2, ?3)";
+    case kQInsertSection:
+        return "INSERT INTO section(id, number, size, flags) VALUES(?1, ?2, ?3, ?4)";
+    case kQInsertSum: return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    /* As the statements of one row above, of kRowsPerStatement rows. */
+    case kQInsertChunks:
+        return "INSERT OR REPLACE INTO chunk(id, data) VALUES" CFS_ROWS16("(?, ?)");
+    case kQInsertSections:
+        return "INSERT INTO section(id, number, size, flags) VALUES" CFS_ROWS16("(?, ?, ?, ?)");
+    case kQInsertSectionChannels:
+        return "INSERT INTO section_channel(" CFS_SECTION_CHANNEL_COLUMNS
+               ") VALUES" CFS_ROWS16("(?, ?, ?, ?, ?, ?, ?, ?)");
+    case kQInsertVarValues:
+        return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES" CFS_ROWS16("(?, ?, ?)");
+    case kQInsertSums:
+        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES" CFS_ROWS16("(?, ?, ?)");
     case kQCount: break;
     }
     return nullptr;
@@ -250,6 +260,8 @@ int16_t CfsFile::storageFailure(int rc) {
      * and the handle goes on. */
     int16_t code = codeFor(rc);
     dropBlob();
+    pending_.clear(); /* placed sections held in memory are gone with it */
+    pendingBytes_ = 0;
     if (!sqlite3_get_autocommit(db_)) {
         run(kQRollback);
     }
@@ -264,6 +276,9 @@ int16_t CfsFile::storageFailure(int rc) {
 int16_t CfsFile::commit() {
     if (mode_ == Mode::kReadOnly) {
         return kOk;
+    }
+    if (const int16_t r = settle(); r != kOk) {
+        return r;
     }
     if (const int16_t r = storeStaged(); r != kOk) {
         return r;
@@ -300,6 +315,9 @@ int16_t CfsFile::commit() {
 }
 
 int16_t CfsFile::finishClose() {
+    if (settle() != kOk) {
+        return kErrStorage;
+    }
     dropBlob();
     if (mode_ != Mode::kReadOnly && !stillNamed()) {
         return nameLost();
@@ -318,8 +336,9 @@ int16_t CfsFile::finishClose() {
         /* The section being assembled is not part of the file. Should
          * removing it fail, the commit keeps it, which is harmless: a
          * file opened to read ignores it, and one opened to edit deletes
-         * it when it begins its own. */
-        deleteSectionRows(staged_.id, 0, false);
+         * it when it begins its own. Its row and descriptions are in the
+         * file only when a commit stored them. */
+        deleteSectionRows(staged_.id, 0, !stagedInDb_);
     }
     if (!sqlite3_get_autocommit(db_) && flushSums() != kOk) {
         return kErrStorage;

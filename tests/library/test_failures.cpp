@@ -175,6 +175,71 @@ TEST(StorageFailure, WithNothingAcceptedKeepsTheHandle) {
     EXPECT_EQ(seen(path), (Seen{"after", 1}));
 }
 
+/* Short sections placed at the end are written to the database a few at
+ * a time, by a later operation (here the commit): a failure to write them
+ * fails the handle, and the file keeps its last commit. Without a failure,
+ * every operation after them finds them as placed, an edit of the last
+ * one included. */
+TEST(StorageFailure, SectionsPlacedAndNotYetWrittenAreAcceptedWork) {
+    useFaults();
+    {
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        int16_t h = committedFile(path);
+        ASSERT_GE(h, 0);
+        for (int s = 0; s < 5; ++s) {
+            ASSERT_EQ(writeAll(h, 0, 0, pattern(200, s)), 0);
+            ASSERT_EQ(cfs().insertDS(h, 0, 0), 0);
+        }
+        int16_t channels, nf, nd, sections;
+        ASSERT_EQ(cfs().fileInfo(h, &channels, &nf, &nd, &sections), 0);
+        EXPECT_EQ(sections, 6);
+        clearError();
+        faults::arm(1, faults::Kind::kDiskFull, true, 0);
+        const int16_t r = cfs().commit(h);
+        ASSERT_TRUE(faults::disarm()) << "no failure was injected";
+        EXPECT_EQ(r, -4);
+        EXPECT_RECORDED(h, CFS_ORD_COMMIT_FILE, -4);
+        expectFailedHandle(h);
+        EXPECT_EQ(seen(path), (Seen{"committed", 1}));
+    }
+    TempDir dir;
+    const std::string path = dir.file("f.cfs");
+    int16_t h = committedFile(path, 300);
+    ASSERT_GE(h, 0);
+    for (int s = 0; s < 40; ++s) {
+        ASSERT_EQ(writeAll(h, 0, 0, pattern(200, s)), 0);
+        ASSERT_EQ(cfs().setDSChan(h, 0, 0, 0, 100, 1, 0, 1, 0), 0);
+        ASSERT_EQ(cfs().insertDS(h, 0, static_cast<uint16_t>(s)), 0);
+        if (s == 3) {
+            /* The section just placed, described again and read. */
+            ASSERT_EQ(cfs().setDSChan(h, 0, 5, 2, 99, 2, 0, 1, 0), 0);
+            int32_t start, points;
+            float sc[4];
+            ASSERT_EQ(cfs().getDSChan(h, 0, 5, &start, &points, &sc[0], &sc[1], &sc[2], &sc[3]), 0);
+            EXPECT_EQ(start, 2);
+            EXPECT_EQ(points, 99);
+        }
+    }
+    ASSERT_EQ(cfs().close(h), 0);
+    h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    for (int s = 0; s < 40; ++s) {
+        SCOPED_TRACE("section " + std::to_string(s + 2));
+        std::vector<unsigned char> back(200);
+        ASSERT_EQ(cfs().readData(h, s + 2, 0, 200, back.data()), 0);
+        EXPECT_EQ(back, pattern(200, s));
+        uint16_t flags = 0;
+        ASSERT_EQ(cfs().dsFlags(h, s + 2, 0, &flags), 0);
+        EXPECT_EQ(flags, s);
+        int32_t start, points;
+        float sc[4];
+        ASSERT_EQ(cfs().getDSChan(h, 0, s + 2, &start, &points, &sc[0], &sc[1], &sc[2], &sc[3]), 0);
+        EXPECT_EQ(points, s == 3 ? 99 : 100);
+    }
+    EXPECT_EQ(cfs().close(h), 0);
+}
+
 /* A commit that fails at any one of its file operations (a write, a sync
  * of the journal or of the file, the journal's deletion) either commits,
  * or answers -4 and leaves a failed handle and the file as committed
