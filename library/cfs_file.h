@@ -476,8 +476,9 @@ private:
     bool counterKnown_ = false;
     uint32_t counterAtBegin_ = 0; /* the file's change counter before the transaction wrote */
     bool stampPending_ = false;   /* created, not yet committed since */
-    /* The stamp's commit is whole but its journal's deletion not yet synced
-     * (commitFirstState). */
+    /* A change of the directory that has to last before the next commit or
+     * close answers: creation's rename (create), or the deletion of the
+     * stamp's journal (commitFirstState). */
     bool directoryUnsynced_ = false;
     /* Syncs the directory that the stamp's commit left unsynced. */
     void syncLeftDirectory();

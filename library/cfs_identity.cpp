@@ -153,7 +153,7 @@ int CfsFile::touchFirstPage() {
     if (path == nullptr || !store::syncDirectoryOf(path)) {
         return SQLITE_IOERR_DIR_FSYNC;
     }
-    directoryUnsynced_ = false; /* the stamp's journal's deletion is synced too */
+    directoryUnsynced_ = false; /* and what create or the stamp left unsynced */
     return SQLITE_OK;
 }
 
