@@ -311,9 +311,15 @@ int16_t CfsFile::commit() {
 int16_t CfsFile::commitFirstState() {
     const char *path = sqlite3_db_filename(db_, "main");
     const std::string journal = path != nullptr ? std::string(path) + "-journal" : std::string();
-    deferDeletionSync(journal.c_str());
-    const int16_t r = commit();
-    deferDeletionSync(nullptr);
+    struct Deferred {
+        explicit Deferred(const std::string &name) { deferDeletionSync(name.c_str()); }
+        ~Deferred() { deferDeletionSync(nullptr); }
+    };
+    int16_t r;
+    {
+        Deferred deferred(journal);
+        r = commit();
+    }
     if (r == kOk) {
         directoryUnsynced_ = true;
     }
