@@ -172,10 +172,7 @@ public:
     }
     /* The commit of the first state; a commit held off by another process
      * leaves the stamp in the open transaction, as any change. */
-    int16_t commitFirstState() {
-        const int16_t r = commit();
-        return r == kErrCannotOpen ? kOk : r;
-    }
+    int16_t commitFirstState();
 
     /* Makes sure a transaction is open before an operation: one may have
      * been lost to a storage failure, or not begun again after a commit
@@ -551,6 +548,12 @@ private:
     bool counterKnown_ = false;
     uint32_t counterAtBegin_ = 0; /* the file's change counter before the transaction wrote */
     bool stampPending_ = false;   /* created, not yet committed since */
+    /* A change of the directory that has to last before the next commit or
+     * close answers: creation's rename (create), or the deletion of the
+     * stamp's journal (commitFirstState). */
+    bool directoryUnsynced_ = false;
+    /* Syncs the directory that the stamp's commit left unsynced. */
+    void syncLeftDirectory();
     std::array<sqlite3_stmt *, kQCount> stmts_{};
 
     sqlite3_blob *blob_ = nullptr;

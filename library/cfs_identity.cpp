@@ -150,7 +150,11 @@ int CfsFile::touchFirstPage() {
      * it first syncs the journal, but does not report a failure of that
      * sync; this one fails the change. */
     const char *path = sqlite3_db_filename(db_, "main");
-    return path != nullptr && store::syncDirectoryOf(path) ? SQLITE_OK : SQLITE_IOERR_DIR_FSYNC;
+    if (path == nullptr || !store::syncDirectoryOf(path)) {
+        return SQLITE_IOERR_DIR_FSYNC;
+    }
+    directoryUnsynced_ = false; /* and what create or the stamp left unsynced */
+    return SQLITE_OK;
 }
 
 bool CfsFile::stillNamed() const {

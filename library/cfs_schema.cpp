@@ -317,7 +317,6 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
         return kErrCannotOpen;
     }
     discard.armed = false; /* the temporary is the file now */
-    syncDirectoryOf(path);
     old.close();
     /* The lock of the temporary goes before the new connection opens the
      * file: closing a descriptor drops the process's POSIX locks on it. */
@@ -348,6 +347,12 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
     if (keptOld) {
         unlink(kept.c_str());
     }
+    /* The rename lasts with the next directory sync: the one of the first
+     * change (which makes a journal in the same directory), or of the first
+     * commit or the close when no change comes first. Nothing committed
+     * since needs it before, and until then a power loss leaves the old
+     * file under the name, at its last committed state, or the new one. */
+    f->directoryUnsynced_ = true;
     *out = std::move(f);
     return kOk;
 }

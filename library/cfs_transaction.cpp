@@ -308,10 +308,49 @@ int16_t CfsFile::commit() {
     }
     accepted_ = false;
     stampPending_ = false;
+    syncLeftDirectory();
     /* Everything is committed now. Should the next transaction not begin,
      * the next operation begins it (ready). */
     run(kQBeginImmediate);
     return kOk;
+}
+
+/* The stamp's commit (operation 11 right after creation) has to be whole,
+ * as every commit, but need not last yet: nobody was told that it did. So
+ * it syncs the journal and the file as any commit, but not the directory
+ * after the journal's deletion. That sync comes with the directory sync of
+ * the next transaction's first change, or with the next commit or the
+ * close when no change comes first; until then a power loss can bring the
+ * journal back, which rolls the file back to the state its creation left,
+ * one that it had. */
+int16_t CfsFile::commitFirstState() {
+    const char *path = sqlite3_db_filename(db_, "main");
+    const std::string journal = path != nullptr ? std::string(path) + "-journal" : std::string();
+    struct Deferred {
+        explicit Deferred(const std::string &name) { deferDeletionSync(name.c_str()); }
+        ~Deferred() { deferDeletionSync(nullptr); }
+    };
+    int16_t r;
+    {
+        Deferred deferred(journal);
+        r = commit();
+    }
+    if (r == kOk) {
+        directoryUnsynced_ = true;
+    }
+    return r == kErrCannotOpen ? kOk : r;
+}
+
+/* A failure of this sync comes after the journal's deletion, the stamp's
+ * commit's point of no return, so it fails nothing (see commit). */
+void CfsFile::syncLeftDirectory() {
+    if (directoryUnsynced_) {
+        const char *path = sqlite3_db_filename(db_, "main");
+        if (path != nullptr) {
+            store::syncDirectoryOf(path);
+        }
+        directoryUnsynced_ = false;
+    }
 }
 
 int16_t CfsFile::finishClose() {
@@ -353,6 +392,9 @@ int16_t CfsFile::finishClose() {
 
 int16_t CfsFile::close() {
     int16_t r = dead_ ? kErrStorage : finishClose();
+    if (r == kOk) {
+        syncLeftDirectory();
+    }
     if (releaseConnection() != SQLITE_OK && r == kOk) {
         r = kErrStorage;
     }

@@ -16,11 +16,13 @@
  *   (the pages of a long section), reads the next 64 KiB at once and
  *   serves the reads that follow from them, until the lock changes: while
  *   the read lock is held nobody can change the file.
- * Journals and other files pass straight through.
+ * Journals and other files pass straight through, except that a journal
+ * is always opened as one that is there already (openJournal).
  */
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
 
 #include "library/cfs_vfs.h"
 
@@ -207,6 +209,29 @@ const sqlite3_io_methods kMethods = {
 
 sqlite3_vfs *under() { return sqlite3_vfs_find(nullptr); }
 
+/* A journal is opened as one that is there already. SQLite's own layer
+ * syncs the directory of a journal it creates, at the journal's first
+ * sync, and does not report a failure of that sync; the library syncs it
+ * at the first change of every transaction (touchFirstPage), which reports
+ * one. So a new journal is made by the layer below, closed, and opened
+ * again as one that is there, which leaves its directory to the library's
+ * one sync. */
+int openJournal(sqlite3_vfs *u, sqlite3_filename name, sqlite3_file *real, int flags,
+                int *outFlags) {
+    const int existing = flags & ~SQLITE_OPEN_CREATE;
+    int there = 0;
+    if (u->xAccess(u, name, SQLITE_ACCESS_EXISTS, &there) == SQLITE_OK && there != 0) {
+        return u->xOpen(u, name, real, existing, outFlags);
+    }
+    int rc = u->xOpen(u, name, real, flags, outFlags);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    real->pMethods->xClose(real);
+    std::memset(real, 0, static_cast<size_t>(u->szOsFile));
+    return u->xOpen(u, name, real, existing, outFlags);
+}
+
 int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
     File *f = of(file);
     std::memset(f, 0, sizeof *f);
@@ -216,7 +241,9 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
         return SQLITE_NOMEM;
     }
     std::memset(f->real, 0, static_cast<size_t>(u->szOsFile));
-    const int rc = u->xOpen(u, name, f->real, flags, outFlags);
+    const int rc = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 && (flags & SQLITE_OPEN_CREATE) != 0
+                       ? openJournal(u, name, f->real, flags, outFlags)
+                       : u->xOpen(u, name, f->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (f->real->pMethods != nullptr) {
             f->real->pMethods->xClose(f->real);
@@ -239,7 +266,15 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
     return SQLITE_OK;
 }
 
+std::string &deferred() {
+    static std::string name;
+    return name;
+}
+
 int xDelete(sqlite3_vfs *, const char *name, int syncDir) {
+    if (syncDir != 0 && name != nullptr && !deferred().empty() && deferred() == name) {
+        syncDir = 0;
+    }
     return under()->xDelete(under(), name, syncDir);
 }
 int xAccess(sqlite3_vfs *, const char *name, int flags, int *out) {
@@ -272,6 +307,8 @@ int xCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *t) {
 }
 
 }  // namespace
+
+void deferDeletionSync(const char *name) { deferred() = name != nullptr ? name : ""; }
 
 const char *gatheringVfs() {
     static sqlite3_vfs vfs = [] {

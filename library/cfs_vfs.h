@@ -12,6 +12,10 @@ namespace tolvexan::cfslib {
  * registered. */
 const char *gatheringVfs();
 
+/* The deletion of the file at name (a journal, by its full name) leaves the
+ * directory unsynced while this is set; null clears it. */
+void deferDeletionSync(const char *name);
+
 }  // namespace tolvexan::cfslib
 
 #endif

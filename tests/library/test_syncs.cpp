@@ -36,9 +36,20 @@ struct SyncFaults {
 };
 SyncFaults syncFaults;
 
+/* While set, directory syncs go into the recorder's events too, in order
+ * with what the VFS sees (and marks that a test puts there). */
+bool orderArmed = false;
+void noteInOrder(bool directorySync, const char *renamedTo);
+
 int hookedSync(int fd, const char *name) {
     using Fn = int (*)(int);
     Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    if (orderArmed) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            noteInOrder(true, nullptr);
+        }
+    }
     if (syncFaults.armed) {
         struct stat st;
         const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -57,7 +68,7 @@ extern "C" int fdatasync(int fd) { return hookedSync(fd, "fdatasync"); }
 
 namespace {
 
-enum class Op { kWrite, kSync, kClose, kDelete };
+enum class Op { kWrite, kSync, kClose, kDelete, kDirectorySync, kRename };
 enum class Role { kFile, kJournal, kOther };
 
 struct Event {
@@ -70,6 +81,11 @@ struct Event {
 std::vector<Event> &events() {
     static std::vector<Event> e;
     return e;
+}
+
+void noteInOrder(bool directorySync, const char *renamedTo) {
+    events().push_back({directorySync ? Op::kDirectorySync : Op::kRename, Role::kOther,
+                        renamedTo != nullptr ? renamedTo : "", false});
 }
 
 struct File {
@@ -289,6 +305,64 @@ TEST(Syncs, CreationCommitAndCloseReachTheDiskInAnOrderThatSurvivesPowerLoss) {
     recording.take();
     ASSERT_EQ(closer.close(), 0);
     expectDurableCommit(recording.take(), "close");
+}
+
+/* Creation's rename, and the deletion of the journal of the stamp's commit
+ * (file variable 0 set as the first change), last with the next sync of
+ * the directory, not one of their own: the first change's, or that of the
+ * commit or close that comes first. So no commit or close answers before
+ * each of them is followed by a sync of the directory. */
+TEST(Syncs, WhatCreationAndTheStampLeaveToTheNextDirectorySyncLastsBeforeACommitOrClose) {
+    struct Case {
+        const char *what;
+        bool stamp, change, commit;
+    };
+    for (const Case &c :
+         {Case{"create, close", false, false, false}, Case{"create, commit", false, false, true},
+          Case{"create, stamp, close", true, false, false},
+          Case{"create, stamp, commit", true, false, true},
+          Case{"create, stamp, change, commit", true, true, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("s.cfs");
+        ASSERT_EQ(cfs().close(createBasic(path)), 0); /* one to create over */
+        Recording recording;
+        orderArmed = true;
+        const int16_t h = createBasic(path);
+        ASSERT_GE(h, 0);
+        noteInOrder(false, path.c_str()); /* the rename is behind */
+        std::vector<char> value(CFS_VAR_VALUE_AREA, 0);
+        const int16_t stamp = 1600;
+        std::memcpy(value.data(), &stamp, sizeof stamp);
+        if (c.stamp) {
+            ASSERT_EQ(cfs().setVarVal(h, 0, 0, 0, value.data()), 0);
+        }
+        if (c.change) {
+            ASSERT_EQ(cfs().setComment(h, "changed"), 0);
+        }
+        ASSERT_EQ(c.commit ? cfs().commit(h) : cfs().close(h), 0);
+        orderArmed = false;
+        const std::vector<Event> steps = recording.take();
+        if (c.commit) {
+            EXPECT_EQ(cfs().close(h), 0);
+        }
+        bool unsynced = false, renamed = false, deferred = false;
+        for (const Event &e : steps) {
+            if (e.op == Op::kRename && e.name == path) {
+                unsynced = renamed = true;
+            }
+            if (e.op == Op::kDelete && e.role == Role::kJournal) {
+                unsynced = unsynced || !e.syncDirectory;
+                deferred = deferred || !e.syncDirectory;
+            }
+            if (e.op == Op::kDirectorySync) {
+                unsynced = false;
+            }
+        }
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(deferred, c.stamp) << "the stamp's commit leaves its deletion unsynced";
+        EXPECT_FALSE(unsynced) << "answered before the directory was synced";
+    }
 }
 
 /* What a reader finds: the comment and the number of sections. */
