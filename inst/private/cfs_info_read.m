@@ -10,7 +10,11 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % sections in another. With a third output, info.sections is left empty
   % and fields holds the names and values that make it,
   % struct (fields{:}), for a caller that adds fields of its own.
-  [counts, described, fileChans] = cfs_native_call ('describe', file, h);
+  try
+    [counts, described, fileChans] = cfs_native ('describe', file, h);
+  catch err
+    cfs_native_error (err);
+  end
   info.file = file;
   info.comment = described.comment;
   info.date = described.date;
@@ -20,7 +24,11 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   info.writer = described.writer;
 
   % Every channel's description is read, since names choose channels too.
-  pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  if (ischar (channels) && strcmp (channels, ':'))
+    pick = 1:counts(1);
+  else
+    pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  end
   info.channels = fileChans(pick);
   % The class of each channel's stored values, '' for a code that is not
   % a sample type.
@@ -37,8 +45,12 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   info.sectionVars = sv;
 
   sections = cfs_pick (sections, {}, counts(4), 'data section', file);
-  [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
-                                                         [sv.type], [sv.size]);
+  try
+    [flags, bytes, values, table, code] = cfs_native ('sections', file, h, sections, pick - 1, ...
+                                                      [sv.type], [sv.size]);
+  catch err
+    cfs_native_error (err);
+  end
   if (code < 0)
     cfs_fail ('read', 'read', file, code);
   end
@@ -55,7 +67,11 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
     chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
   end
   % Flag numbers once for each different flag word.
-  [words, which] = cfs_distinct_rows (flags(:));
+  if (ns == 1)
+    [words, which] = deal (flags, 1);
+  else
+    [words, which] = cfs_distinct_rows (flags(:));
+  end
   lists = cell (1, numel (words));
   for i = 1:numel (words)
     lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
