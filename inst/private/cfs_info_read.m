@@ -78,7 +78,8 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   end
   % Flag numbers once for each different flag word.
   if (ns == 1)
-    [words, which] = deal (flags, 1);
+    words = flags;
+    which = 1;
   else
     [words, which] = cfs_distinct_rows (flags(:));
   end
