@@ -6,15 +6,10 @@
 // channel k's runs end to end, section after section in the order of
 // `numbers`: physical values, stored * yScale + yOffset, or with raw the
 // stored values in their own class. The caller cuts it into the sections'
-// columns (by count(k, :)); for short runs one array a channel is much
-// cheaper for the host to take than one a section. Where a channel's runs
-// are long, columns{k} is instead a 1 x numel(numbers) cell of its runs
-// (each count(k, i) x 1, of the same class), made here without a fill: a
-// long column is new memory that the system faults in on every read, where
-// arrays of a run's size are taken from memory the host has freed before
-// (kSectionedMean). Columns and runs are filled as the library delivers
-// each piece (operation 20, at most 32767, 16383 or 8191 elements a call
-// by element size). A channel whose type code is not a
+// columns (by count(k, :)); one array a channel is much cheaper for the
+// host to take than one a section. The column is filled as the library
+// delivers each piece (operation 20, at most 32767, 16383 or 8191
+// elements a call by element size). A channel whose type code is not a
 // sample type gives an empty double column where it has no elements to
 // read, and is refused before any read where it has.
 //
@@ -22,7 +17,6 @@
 // library refused a piece (its result 0 or an error) or delivered fewer
 // elements than asked; at once tolvexan:damaged for a piece whose stored
 // bytes fail their checksum (-12), naming the section and the channel.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,22 +33,6 @@ namespace tolvexan::native {
 namespace {
 
 constexpr int16_t kChecksumFails = CFS_ERR_CHECKSUM;
-
-// A channel of more than one run whose runs hold at least this many
-// elements on average, and none as many as kSectionedMost, is given as one
-// array a run, while the elements so given stay within kSectionedBudget.
-// Measured in Octave 7.3, a read of 10,000 sections x 2 channels x 500
-// int16 took 0.14 s so against 0.17-0.19 s as two columns (whose 80 MB
-// the system faulted in again on each read); at 100 elements a run the
-// column is faster (10,000 runs: 6.1 ms against 8.7 ms).
-constexpr std::size_t kSectionedMean = 256;
-// Longer runs stay in a column, which the interpreter makes without the
-// host's copy of a returned array.
-constexpr std::size_t kSectionedMost = 32768;
-// The host copies the arrays made here when it takes them, so that they
-// are held twice for a moment; at most this many elements (128 MiB of
-// doubles) a read.
-constexpr std::size_t kSectionedBudget = std::size_t{1} << 24;
 
 // What a channel's reads found, the last one of a section's that counts.
 enum class Found { Nothing, Refused, Short };
@@ -87,7 +65,7 @@ void read(const Args &in, int, mxArray *outputs[]) {
     // Every run checked before any is read: within the 32-bit element
     // numbers, and of a type that the commands read; and each channel's
     // total within what one array can hold.
-    std::vector<std::size_t> totals(nk, 0), runs(nk, 0), longest(nk, 0);
+    std::vector<std::size_t> totals(nk, 0);
     for (std::size_t k = 0; k < nk; ++k) {
         const std::size_t most = static_cast<std::size_t>(INT64_MAX) /
                                  (types[k] ? static_cast<std::size_t>(8) : 1);
@@ -106,8 +84,6 @@ void read(const Args &in, int, mxArray *outputs[]) {
             if (static_cast<std::size_t>(n) > most - totals[k])
                 in.refuse("count", "a total for each channel that one array can hold");
             totals[k] += static_cast<std::size_t>(n);
-            runs[k] += 1;
-            longest[k] = std::max(longest[k], static_cast<std::size_t>(n));
         }
     }
 
@@ -117,44 +93,21 @@ void read(const Args &in, int, mxArray *outputs[]) {
     // cache, whatever the length of the channel.
     std::vector<double> piece(8192);
     char *buffer = reinterpret_cast<char *>(piece.data());
-    std::size_t budget = kSectionedBudget;
     for (std::size_t k = 0; k < nk; ++k) {
         const data::SampleType *type = types[k];
-        const bool sectioned = runs[k] > 1 && totals[k] >= kSectionedMean * runs[k] &&
-                               longest[k] < kSectionedMost && totals[k] <= budget;
-        char *stored = nullptr;
-        double *values = nullptr;
-        mxArray *cells = nullptr;
-        if (sectioned) {
-            budget -= totals[k];
-            cells = mxCreateCellMatrix(1, ns);
-            mxSetCell(columns, k, cells);
-        } else {
-            mxArray *column = raw && type ? mxCreateNumericMatrix(totals[k], 1,
-                                                                  storedClass(type->code), mxREAL)
-                                          : data::newColumn(totals[k]);
-            mxSetCell(columns, k, column);
-            if (totals[k] == 0) continue;
-            stored = static_cast<char *>(mxGetData(column));
-            values = raw ? nullptr : mxGetPr(column);
-        }
-        const mxClassID made = raw ? storedClass(type->code) : mxDOUBLE_CLASS;
+        mxArray *column = raw && type
+                              ? mxCreateNumericMatrix(totals[k], 1, storedClass(type->code), mxREAL)
+                              : data::newColumn(totals[k]);
+        mxSetCell(columns, k, column);
+        if (totals[k] == 0) continue;
+        char *stored = static_cast<char *>(mxGetData(column));
+        double *values = raw ? nullptr : mxGetPr(column);
         const int32_t size = type->size;
         Found found = Found::Nothing;
         std::size_t placed = 0;  // elements of the column before this run
         for (std::size_t i = 0; i < ns; ++i) {
             const std::size_t j = i * nk + k;
             const int32_t n = static_cast<int32_t>(count[j]);
-            if (sectioned) {
-                // The run's own array: every element is written below, or
-                // the read fails and the host frees it.
-                mxArray *one = mxCreateUninitNumericMatrix(static_cast<std::size_t>(n), 1, made,
-                                                           mxREAL);
-                mxSetCell(cells, i, one);
-                stored = static_cast<char *>(mxGetData(one));
-                values = raw ? nullptr : mxGetPr(one);
-                placed = 0;
-            }
             if (n == 0) continue;
             const int32_t at = static_cast<int32_t>(first[j]);
             data::checkChannelRun("cfsread", h, chans[k], numbers[i], at, n, *type);

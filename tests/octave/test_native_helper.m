@@ -171,33 +171,6 @@
 %! end
 
 %!test
-%! % A channel of long runs comes as a cell of its runs, each what a read of
-%! % it alone gives (a run of no elements included), beside a channel of
-%! % short runs in one column; a single run stays a column.
-%! first = [0 5 0 1; 1 0 0 3];
-%! count = [300 0 400 290; 2 5 0 1];
-%! numbers = [2 1 3 1];
-%! a = [0.5 2 1 1; 1 1 1 1];
-%! b = [1 0 0 0; 0 0 0 0];
-%! for raw = [false true]
-%!   label = sprintf ('raw %d', raw);
-%!   script_file (3);
-%!   got = cfs_native ('read', 'x.cfs', 3, [1 0], numbers, [2 2], first, count, a, b, raw);
-%!   assert_same (size (got), [1 2], label);
-%!   assert (iscell (got{1}) && isequal (size (got{1}), [1 4]), [label ': a cell of runs']);
-%!   assert (! iscell (got{2}), [label ': short runs in a column']);
-%!   for i = 1:4
-%!     one = cfs_native ('read', 'x.cfs', 3, 1, numbers(i), 2, first(1, i), count(1, i), ...
-%!                       a(1, i), b(1, i), raw);
-%!     assert_same (got{1}{i}, one{1}, sprintf ('%s: run %d', label, i));
-%!     assert_same ({class(got{1}{i}), size(got{1}{i})}, {class(one{1}), [count(1, i) 1]}, ...
-%!                  sprintf ('%s: run %d, its class and size', label, i));
-%!   end
-%!   single = cfs_native ('read', 'x.cfs', 3, 1, 3, 2, 0, 400, 1, 0, raw);
-%!   assert (! iscell (single{1}), [label ': one run']);
-%! end
-
-%!test
 %! % A piece whose stored bytes fail their checksum (-12) names the file,
 %! % the section and the channel; the other section still reads.
 %! script_one_channel (5, 2, 1);
