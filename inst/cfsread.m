@@ -123,11 +123,11 @@ function [d, varargout] = cfsread (file, varargin)
   % Each different x axis is made once (cfs_time: in Octave a range, three
   % numbers however long it is) and shared by the sections that have it,
   % which in most files is all of them.
-  axes = [XO(:), XS(:), FIRST(:), COUNT(:)];
+  xRows = [XO(:), XS(:), FIRST(:), COUNT(:)];
   if (nk * ns == 1)
-    kinds = axes;
+    kinds = xRows;
   else
-    [kinds, which] = cfs_distinct_rows (axes);
+    [kinds, which] = cfs_distinct_rows (xRows);
   end
   made = cell (rows (kinds), 1);
   for j = 1:rows (kinds)
