@@ -56,8 +56,10 @@ function [d, varargout] = cfsread (file, varargin)
   if (nargin < 1 || nargout > 1)
     error ('tolvexan:badArgument', 'usage: d = cfsread (file, name, value, ...)');
   end
-  opts = cfs_options (varargin, struct ('sections', ':', 'channels', ':', ...
-                                        'range', [], 'raw', false), 'cfsread');
+  opts = struct ('sections', ':', 'channels', ':', 'range', [], 'raw', false);
+  if (~ isempty (varargin))
+    opts = cfs_options (varargin, opts, 'cfsread');
+  end
   range = opts.range;
   if (~ (isnumeric (range) && isempty (range)) ...
       && ~ (isnumeric (range) && isreal (range) && ~ issparse (range) && numel (range) == 2 ...
@@ -66,8 +68,11 @@ function [d, varargout] = cfsread (file, varargin)
            cfs_shown (range));
   end
   range = double (range);
-  raw = cfs_flag (opts.raw, 'raw', @(varargin) error ('tolvexan:badOption', ['cfsread: ' varargin{1}], ...
-                                                     varargin{2:end}));
+  raw = opts.raw;
+  if (~ (islogical (raw) && isscalar (raw) && ~ issparse (raw)))
+    raw = cfs_flag (raw, 'raw', @(varargin) error ('tolvexan:badOption', ['cfsread: ' varargin{1}], ...
+                                                   varargin{2:end}));
+  end
   if (isnumeric (opts.sections) && isempty (opts.sections))
     opts.sections = zeros (1, 0);
   end
@@ -81,6 +86,7 @@ function [d, varargout] = cfsread (file, varargin)
   types = [d.channels.dataType];
   numbers = table.number;
   ns = numel (numbers);
+  nk = numel (chans);
   XS = table.xScale;
   XO = table.xOffset;
   COUNT = table.points;
@@ -99,17 +105,30 @@ function [d, varargout] = cfsread (file, varargin)
   % helper, which scales as it reads and refuses what cannot be read.
   % It gives a column a channel, its sections' runs end to end, which is
   % cut here into the sections' columns.
-  columns = cfs_native_call ('read', file, h, chans, numbers, types, FIRST, COUNT, ...
-                             table.yScale, table.yOffset, raw);
-  nk = numel (chans);
-  D = cell (nk, ns);
-  for k = 1:nk
-    D(k, :) = mat2cell (columns{k}, COUNT(k, :), 1);
+  try
+    columns = cfs_native ('read', file, h, chans, numbers, types, FIRST, COUNT, table.yScale, ...
+                          table.yOffset, raw);
+  catch err
+    cfs_native_error (err);
+  end
+  if (ns == 1)
+    % One section: its columns are the channels' columns as they come.
+    D = reshape (columns, nk, 1);
+  else
+    D = cell (nk, ns);
+    for k = 1:nk
+      D(k, :) = mat2cell (columns{k}, COUNT(k, :), 1);
+    end
   end
   % Each different x axis is made once (cfs_time: in Octave a range, three
   % numbers however long it is) and shared by the sections that have it,
   % which in most files is all of them.
-  [kinds, which] = cfs_distinct_rows ([XO(:), XS(:), FIRST(:), COUNT(:)]);
+  xRows = [XO(:), XS(:), FIRST(:), COUNT(:)];
+  if (nk * ns == 1)
+    kinds = xRows;
+  else
+    [kinds, which] = cfs_distinct_rows (xRows);
+  end
   made = cell (rows (kinds), 1);
   for j = 1:rows (kinds)
     made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
@@ -117,7 +136,7 @@ function [d, varargout] = cfsread (file, varargin)
   if (rows (kinds) == 1)
     % One axis for all: the same row of them in every section.
     time = cell (1, ns);
-    time(:) = {repmat(made(1), 1, nk)};
+    time(:) = {made(ones (1, nk))};
   else
     time = cfs_by_section (reshape (made(which), nk, ns));
   end

@@ -21,10 +21,17 @@
 // section variable of `types` and `sizes` and a column per section, [] for
 // a type that holds no value), and table, the fields of channels `chans`
 // (from 0) as matrices of a row per channel and a column per section:
-// points, yScale, yOffset, xScale, xOffset, startOffset. code: the first
-// error result of an operation that gives one (0 when none did).
+// points, yScale, yOffset, xScale, xOffset, startOffset; and kinds and
+// which, rows that say which sections describe the chosen channels alike
+// (the same six fields of each, bit for bit): kinds holds the columns
+// (from 1) of the first section of each kind, in order, and which(i) the
+// kind (from 1, into kinds) of section column i, so that a caller makes a
+// kind's structs once and shares them. code: the first error result of an
+// operation that gives one (0 when none did).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "commands/variables/var_values.h"
@@ -49,6 +56,44 @@ mxArray *fileValue(int32_t handle, int32_t varNo, int16_t type, int16_t size) {
 }
 
 mxArray *scalar(double v) { return mxCreateDoubleScalar(v); }
+
+// The kinds of ns sections whose descriptions are the columns of the
+// nf matrices `fields` (nk rows each): kinds[j] the first column of kind j,
+// which[i] the kind of column i. Columns are alike when their bytes are.
+void sectionKinds(const double *const *fields, int nf, std::size_t nk, std::size_t ns,
+                  std::vector<double> *kinds, std::vector<double> *which) {
+    const std::size_t bytes = nk * sizeof(double);
+    const auto alike = [&](std::size_t a, std::size_t b) {
+        for (int f = 0; f < nf; ++f)
+            if (std::memcmp(fields[f] + a * nk, fields[f] + b * nk, bytes) != 0) return false;
+        return true;
+    };
+    // Kinds by a hash of their bytes (FNV-1a); alike() decides.
+    std::unordered_multimap<uint64_t, std::size_t> seen;
+    std::vector<std::size_t> first;
+    which->assign(ns, 0);
+    for (std::size_t i = 0; i < ns; ++i) {
+        uint64_t hash = 14695981039346656037ull;
+        for (int f = 0; f < nf; ++f) {
+            const unsigned char *b = reinterpret_cast<const unsigned char *>(fields[f] + i * nk);
+            for (std::size_t e = 0; e < bytes; ++e) hash = (hash ^ b[e]) * 1099511628211ull;
+        }
+        std::size_t kind = first.size();
+        const auto range = seen.equal_range(hash);
+        for (auto it = range.first; it != range.second; ++it)
+            if (alike(first[it->second], i)) {
+                kind = it->second;
+                break;
+            }
+        if (kind == first.size()) {
+            first.push_back(i);
+            seen.emplace(hash, kind);
+        }
+        (*which)[i] = static_cast<double>(kind + 1);
+    }
+    kinds->resize(first.size());
+    for (std::size_t j = 0; j < first.size(); ++j) (*kinds)[j] = static_cast<double>(first[j] + 1);
+}
 mxArray *text(const char *t) {
     mxArray *out[1] = {nullptr};
     setText(out, 0, t);
@@ -180,8 +225,9 @@ void sections(const Args &in, int, mxArray *outputs[]) {
 
     // Matrices only: the interpreter makes the structs from them much
     // faster than arrays made here, each of which the host converts.
-    const char *tableFields[] = {"points", "yScale", "yOffset", "xScale", "xOffset", "startOffset"};
-    mxArray *table = mxCreateStructMatrix(1, 1, 6, tableFields);
+    const char *tableFields[] = {"points",  "yScale",      "yOffset", "xScale",
+                                 "xOffset", "startOffset", "kinds",   "which"};
+    mxArray *table = mxCreateStructMatrix(1, 1, 8, tableFields);
     double *field[6];
     for (int f = 0; f < 6; ++f) {
         mxArray *m = mxCreateDoubleMatrix(nk, ns, mxREAL);
@@ -198,6 +244,10 @@ void sections(const Args &in, int, mxArray *outputs[]) {
         if (!v.empty()) std::memcpy(mxGetPr(m), v.data(), v.size() * sizeof(double));
         return m;
     };
+    std::vector<double> kinds, which;
+    sectionKinds(field, 6, nk, ns, &kinds, &which);
+    mxSetFieldByNumber(table, 0, 6, row(kinds));
+    mxSetFieldByNumber(table, 0, 7, row(which));
     outputs[0] = row(flags);
     outputs[1] = row(bytes);
     outputs[2] = values;

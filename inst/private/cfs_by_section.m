@@ -18,8 +18,9 @@ function c = cfs_by_section (m)
     c = num2cell (m);
   else
     % Cut from the columns laid end to end: no transpose, which for a
-    % struct array costs as much again.
-    c = mat2cell (reshape (m, 1, nk * ns), 1, repmat (nk, 1, ns));
+    % struct array costs as much again. (The widths by ones, not repmat,
+    % which costs more than a small cut.)
+    c = mat2cell (reshape (m, 1, nk * ns), 1, nk * ones (1, ns));
   end
 end
 

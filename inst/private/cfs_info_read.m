@@ -5,12 +5,18 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % name that the file does not have is an error. table: the chosen
   % channels' points, scales and offsets in the chosen sections, as
   % matrices (a row per channel, a column per section): points, yScale,
-  % yOffset, xScale, xOffset; and number, the chosen sections' numbers. The
-  % native helper reads the file's description in one call and the chosen
-  % sections in another. With a third output, info.sections is left empty
-  % and fields holds the names and values that make it,
-  % struct (fields{:}), for a caller that adds fields of its own.
-  [counts, described, fileChans] = cfs_native_call ('describe', file, h);
+  % yOffset, xScale, xOffset; number, the chosen sections' numbers; and
+  % kinds and which, the sections that describe the channels alike (see
+  % cfs_native's 'sections'). The native helper reads the file's
+  % description in one call and the chosen sections in another. With a
+  % third output, info.sections is left empty and fields holds the names
+  % and values that make it, struct (fields{:}), for a caller that adds
+  % fields of its own.
+  try
+    [counts, described, fileChans] = cfs_native ('describe', file, h);
+  catch err
+    cfs_native_error (err);
+  end
   info.file = file;
   info.comment = described.comment;
   info.date = described.date;
@@ -20,7 +26,11 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   info.writer = described.writer;
 
   % Every channel's description is read, since names choose channels too.
-  pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  if (ischar (channels) && strcmp (channels, ':'))
+    pick = 1:counts(1);
+  else
+    pick = cfs_pick (channels, {fileChans.name}, counts(1), 'channel', file);
+  end
   info.channels = fileChans(pick);
   % The class of each channel's stored values, '' for a code that is not
   % a sample type.
@@ -37,8 +47,12 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   info.sectionVars = sv;
 
   sections = cfs_pick (sections, {}, counts(4), 'data section', file);
-  [flags, bytes, values, table, code] = cfs_native_call ('sections', file, h, sections, pick - 1, ...
-                                                         [sv.type], [sv.size]);
+  try
+    [flags, bytes, values, table, code] = cfs_native ('sections', file, h, sections, pick - 1, ...
+                                                      [sv.type], [sv.size]);
+  catch err
+    cfs_native_error (err);
+  end
   if (code < 0)
     cfs_fail ('read', 'read', file, code);
   end
@@ -46,16 +60,29 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   ns = numel (sections);
   nk = numel (pick);
   vars = cfs_by_section (values);
-  grid = struct ('points', num2cell (table.points), 'yScale', num2cell (table.yScale), ...
-                 'yOffset', num2cell (table.yOffset), 'xScale', num2cell (table.xScale), ...
-                 'xOffset', num2cell (table.xOffset), 'startOffset', num2cell (table.startOffset));
+  % The channels' structs once for each kind of section, which the native
+  % helper found (sections that describe the chosen channels alike), and
+  % shared by the sections of that kind: in most files one kind, or a few.
+  kinds = table.kinds;
+  grid = struct ('points', num2cell (table.points(:, kinds)), ...
+                 'yScale', num2cell (table.yScale(:, kinds)), ...
+                 'yOffset', num2cell (table.yOffset(:, kinds)), ...
+                 'xScale', num2cell (table.xScale(:, kinds)), ...
+                 'xOffset', num2cell (table.xOffset(:, kinds)), ...
+                 'startOffset', num2cell (table.startOffset(:, kinds)));
   if (nk > 0 && ns > 0)
-    chan = cfs_by_section (reshape (grid, nk, ns));
+    made = cfs_by_section (reshape (grid, nk, numel (kinds)));
+    chan = made(table.which);
   else
     chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
   end
   % Flag numbers once for each different flag word.
-  [words, which] = cfs_distinct_rows (flags(:));
+  if (ns == 1)
+    words = flags;
+    which = 1;
+  else
+    [words, which] = cfs_distinct_rows (flags(:));
+  end
   lists = cell (1, numel (words));
   for i = 1:numel (words)
     lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;

@@ -11,11 +11,6 @@ function varargout = cfs_native_call (varargin)
   try
     [varargout{1:nargout}] = cfs_native (varargin{:});
   catch err
-    message = err.message;
-    prefix = 'cfs_native: ';
-    if (strncmp (message, prefix, numel (prefix)))
-      message = message(numel (prefix) + 1:end);
-    end
-    error (err.identifier, '%s', message);
+    cfs_native_error (err);
   end
 end

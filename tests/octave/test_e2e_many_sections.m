@@ -117,3 +117,46 @@
 %! assert (! isempty (err), 'no error');
 %! assert_same (err.identifier, 'tolvexan:write', 'identifier');
 %! assert (! isempty (strfind (err.message, ['''' f ''''])), err.message);
+
+%!test
+%! % Sections that describe their channels alike share one made struct;
+%! % any difference in the bits of a field (here -0 against 0, a NaN, one
+%! % channel's scale) makes a kind of its own. Every section still reads
+%! % as the library describes it, in the order asked.
+%! f = [tempname() '.cfs'];
+%! h = tolvexan ('cfsCreateCFSFile', f, 'kinds', 1024, 2, 0, 0);
+%! for c = 0:1
+%!   tolvexan ('cfsSetFileChan', h, c, sprintf ('c%d', c), 'mV', 's', 2, 0, 2, 0);
+%! end
+%! %       ch 0: yScale yOffset xOffset  ch 1: yScale yOffset
+%! desc = [1   0   0   2   0;
+%!         1   0   0   2   0;
+%!         1   0   0   2   -0;
+%!         1   0   NaN 2   0;
+%!         1   0   0   2   -0;
+%!         1   0   0   3   0];
+%! for s = 1:rows (desc)
+%!   r = tolvexan ('cfsWriteData', h, 0, 0, 2, [1 2 3 4 5 6] * s);
+%!   tolvexan ('cfsSetDSChan', h, 0, 0, 0, 3, desc(s, 1), desc(s, 2), 1e-3, desc(s, 3));
+%!   tolvexan ('cfsSetDSChan', h, 1, 0, 6, 3, desc(s, 4), desc(s, 5), 1e-3, 0);
+%!   r = tolvexan ('cfsInsertDS', h, 0, 0);
+%! end
+%! r = tolvexan ('cfsCloseFile', h);
+%! bits = @(c) typecast ([c.points, c.yScale, c.yOffset, c.xScale, c.xOffset, c.startOffset], 'uint64');
+%! order = [6 3 5 1 2 4];
+%! info = cfsinfo (f);
+%! d = cfsread (f, 'sections', order);
+%! h = tolvexan ('cfsOpenFile', f, 0, 0);
+%! for s = 1:rows (desc)
+%!   for k = 1:2
+%!     [start, points, ys, yo, xs, xo] = tolvexan ('cfsGetDSChan', h, k - 1, s);
+%!     want = typecast ([points, ys, yo, xs, xo, start], 'uint64');
+%!     label = sprintf ('section %d channel %d', s, k - 1);
+%!     assert_same (bits (info.sections(s).channels(k)), want, label);
+%!     assert_same (bits (d.sections(order == s).channels(k)), want, [label ', chosen']);
+%!   end
+%! end
+%! r = tolvexan ('cfsCloseFile', h);
+%! delete (f);
+%! assert_same (1 / info.sections(3).channels(2).yOffset, -Inf, 'the sign of a zero');
+%! assert_same (size (info.sections(1).channels), [1 2], 'a row of the channels');
