@@ -229,6 +229,12 @@ public:
      * has touched: 0 when it passes, -3 when it finds anything. Reads only;
      * the file is not changed. */
     int16_t checkPages();
+    /* Before every change (the entry points call it): a file of version 2
+     * opened to edit is opened as one opened to read, and is checked as a
+     * whole (every page, every section's rows) at its first change; 0 once
+     * that passed, -3 (for this change and every later one) when it finds
+     * damage. Nothing to do for other files. */
+    int16_t checkBeforeChange();
 
     /* Operations 101-103: many sections at once (cfs_sections.cpp). */
     int16_t sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags);
@@ -310,6 +316,7 @@ private:
     int16_t loadChannelsAndVars();
     int16_t loadSections();
     int16_t checkRows();
+    int16_t loadEditEnds(int64_t own);
     int16_t identify(const std::string &path);
 
     /* Checks a range of placed sections for operations 101-103. */
@@ -337,6 +344,10 @@ private:
     /* True when sections are read from the file as they are first used:
      * a version-2 file opened to read. */
     bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
+    /* True while sections are read and checked as they are first used: a
+     * file read lazily, or a version-2 file opened to edit before its
+     * first change. */
+    bool readsLazily() const { return lazy() || deferred_; }
     // The description of variable varNo of kind varKind and the id its value
     // is stored under (0 for a file variable, else the section's id), or a
     // negative error code.
@@ -472,6 +483,8 @@ private:
     bool dead_ = false;
     bool accepted_ = false;      /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
+    bool deferred_ = false;      /* editing: the whole check waits for the first change */
+    bool changeRefused_ = false; /* editing: that check found damage */
     pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

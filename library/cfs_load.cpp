@@ -131,7 +131,9 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         }
         f.reset(new CfsFile(db, Mode::kReadOnly));
         f->version_ = version;
-        f->checkAllPages_ = enableWrite == 1;
+        /* Opening to edit checks every page, but a file of version 2 is
+         * opened as to read and checked so at its first change. */
+        f->checkAllPages_ = enableWrite == 1 && version < 2;
         configure(db, false);
         if (f->run(kQBegin) != SQLITE_OK) {
             return kErrCannotOpen;
@@ -161,6 +163,8 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         }
         f.reset(new CfsFile(db, Mode::kEdit));
         f->version_ = version;
+        f->deferred_ = version >= 2;
+        f->checkAllPages_ = f->deferred_; /* at the first change */
         configure(db, true);
         /* The file must be changeable, not just writable: a change makes
          * the journal beside it, which a directory closed to the process
@@ -182,6 +186,37 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
     }
     *out = std::move(f);
     return kOk;
+}
+
+int16_t CfsFile::checkBeforeChange() {
+    if (!deferred_) {
+        return kOk;
+    }
+    if (changeRefused_) {
+        return kErrNotOurs;
+    }
+    /* Loading checks the file's length by its name, which must still lead
+     * to it, as for any change. */
+    if (!stillNamed()) {
+        return nameLost();
+    }
+    /* Nothing has changed yet: the state is loaded again, the whole file
+     * checked as opening to edit a file of version 1 checks it, in the
+     * write transaction held since opening. */
+    deferred_ = false;
+    const int16_t r = loadState();
+    if (r == kOk) {
+        checkAllPages_ = false; /* a reload after a commit checks as before */
+        return kOk;
+    }
+    /* What opening checked still holds for reads, which go on; changes
+     * are refused from now on when the file is damaged. */
+    deferred_ = true;
+    changeRefused_ = r == kErrNotOurs;
+    if (!sqlite3_get_autocommit(db_) && loadState() != kOk) {
+        run(kQRollback); /* the next operation loads it again (ready) */
+    }
+    return r == kNeedsRecovery ? kErrNotOurs : r;
 }
 
 int16_t CfsFile::loadState() {
@@ -285,7 +320,7 @@ int16_t CfsFile::loadSchemaAndFile() {
 
     /* Opening to edit checks every page; reading checks the small tables
      * now and the sample pages as they are read. */
-    if (checkAllPages_) {
+    if (checkAllPages_ && !deferred_) {
         if (!quickCheck(db_, "PRAGMA quick_check")) {
             return kErrNotOurs;
         }
@@ -296,13 +331,13 @@ int16_t CfsFile::loadSchemaAndFile() {
             const bool perSection = std::strcmp(t.name, "section") == 0 ||
                                     std::strcmp(t.name, "section_channel") == 0 ||
                                     std::strcmp(t.name, "var_value") == 0;
-            if (std::strcmp(t.name, "chunk") != 0 && !(lazy() && perSection) &&
+            if (std::strcmp(t.name, "chunk") != 0 && !(readsLazily() && perSection) &&
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
         }
         /* The sums grow with the sections too. */
-        if (sums && !lazy() && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+        if (sums && !readsLazily() && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
             return kErrNotOurs;
         }
     }
@@ -407,7 +442,7 @@ int16_t CfsFile::loadSections() {
     staged_ = SectionRec();
     leftover_ = 0;
     Stmt s;
-    if (lazy()) {
+    if (readsLazily()) {
         /* Only the count; each section's row is read at its first use. */
         int64_t count = 0;
         if (s.prepare(db_, "SELECT max(number) FROM section") != SQLITE_OK ||
@@ -417,7 +452,7 @@ int16_t CfsFile::loadSections() {
             return kErrNotOurs;
         }
         sections_.assign(static_cast<size_t>(count), SectionRec());
-        return kOk;
+        return deferred_ ? loadEditEnds(own) : kOk;
     }
     if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
         SQLITE_OK) {
@@ -473,8 +508,55 @@ int16_t CfsFile::loadSections() {
     return kOk;
 }
 
+/* Editing before the first change: the section 0 the file holds, by its
+ * key, and the file's last section, whose descriptions and values a
+ * section 0 not yet begun has. */
+int16_t CfsFile::loadEditEnds(int64_t own) {
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSection, &rc);
+    if (s == nullptr) {
+        return codeFor(rc);
+    }
+    Reset reset(s);
+    const int32_t count = static_cast<int32_t>(sections_.size());
+    for (int32_t number : {0, count}) {
+        sqlite3_bind_int(s, 1, number);
+        rc = sqlite3_step(s);
+        SectionRec rec;
+        if (rc == SQLITE_ROW && !sectionRecord(s, 0, &rec)) {
+            return kErrNotOurs;
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            return codeFor(rc);
+        }
+        sqlite3_reset(s);
+        if (number == 0 && rc == SQLITE_ROW) {
+            if (rec.id == own) {
+                hasStaged_ = true;
+                staged_ = rec;
+            } else {
+                leftover_ = rec.id;
+            }
+        } else if (number > 0) {
+            if (rc != SQLITE_ROW) {
+                return kErrNotOurs;
+            }
+            sections_.back() = rec;
+        }
+        if (count == 0) {
+            break;
+        }
+    }
+    stagedUnbegun_ = !hasStaged_;
+    if (stagedUnbegun_) {
+        hasStaged_ = true;
+        staged_ = SectionRec{kUnbegun, 0, 0};
+    }
+    return kOk;
+}
+
 int16_t CfsFile::checkRows() {
-    if (lazy()) {
+    if (readsLazily()) {
         /* Each section's rows are checked as they are read; the file's own
          * values now. */
         Stmt v;

@@ -128,7 +128,7 @@ int16_t CfsFile::checkFileSums() {
     /* The sums themselves are integers, one per owner and part: checked
      * here for all of them, or for a file read lazily, which does not
      * read every section's at open, as each section's are read. */
-    if (!lazy() &&
+    if (!readsLazily() &&
         (s.prepare(db_,
                    "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
                    "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
@@ -269,7 +269,7 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
 
 void CfsFile::runChecked(int32_t first, int32_t count) {
     /* Elsewhere sections change, and are checked one by one. */
-    if (!lazy() || !sumTable_ || count < 2) {
+    if (!readsLazily() || !sumTable_ || count < 2) {
         return;
     }
     const int32_t last = first + count - 1;

@@ -576,17 +576,15 @@ std::string transcript(const std::string &path) {
     return damaged ? "damaged" : t;
 }
 
-/* A damage to one section's rows: refused by opening to edit, which checks
- * every row; a file opened to read finds it when that section is read, or
- * reads as the original where the damage does not touch what it reads.
- * Either way nothing changes. */
+/* A damage to one section's rows: refused by an edit, which checks every
+ * row before it changes anything; a file opened to read finds it when that
+ * section is read, or reads as the original where the damage does not
+ * touch what it reads. Either way nothing changes. */
 void expectRefusedOrFoundWhenRead(const TempDir &dir, const std::string &path,
                                   const std::string &original, const char *what) {
     const std::string before = slurp(path);
     const std::vector<std::string> entries = dir.entries();
-    clearError();
-    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3) << what;
-    EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+    EXPECT_EQ(editRefusal(path), -3) << what;
     const std::string read = transcript(path);
     if (read != "open -3" && read != "damaged") {
         EXPECT_EQ(read, original) << what << ": read as good";
@@ -867,8 +865,8 @@ TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
     const std::string path = dir_.file("damaged.cfs");
     spit(path, withPage(firstOverflow_, '\xA5'));
     const std::string before = slurp(path);
-    /* Opening to edit checks every page first. */
-    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3);
+    /* An edit checks every page before its first change. */
+    EXPECT_EQ(editRefusal(path), -3);
     EXPECT_TRUE(slurp(path) == before);
     /* Reading checks the sample pages as they are read. */
     int16_t h = cfs().open(path.c_str(), 0, 0);
