@@ -883,6 +883,70 @@ TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
     EXPECT_TRUE(slurp(path) == before);
 }
 
+/* A file of version 2 opened to edit is checked as a whole at its first
+ * change, whatever the change names: each kind, made on an intact copy,
+ * succeeds; made first on a copy with one broken page of sample bytes, it
+ * answers -3 (recorded with its operation) and changes nothing, a later
+ * change is refused alike, and the handle still reads and closes with 0. */
+TEST_F(Damaged, EveryKindOfFirstChangeOfADamagedFileIsRefused) {
+    const std::string damaged = withPage(firstOverflow_, '\xA5');
+    const unsigned char four[4] = {1, 2, 3, 4};
+    const int16_t value = 7;
+    struct Change {
+        const char *what;
+        int ordinal;
+        std::function<int16_t(int16_t)> make;
+    };
+    const Change changes[] = {
+        {"file channel", CFS_ORD_SET_FILE_CHAN,
+         [](int16_t h) { return cfs().setFileChan(h, 1, "V", "mV", "s", 2, 0, 2, 0); }},
+        {"channel of section 0", CFS_ORD_SET_DS_CHAN,
+         [](int16_t h) { return cfs().setDSChan(h, 0, 0, 0, 2, 1, 0, 1, 0); }},
+        {"channel of section 2", CFS_ORD_SET_DS_CHAN,
+         [](int16_t h) { return cfs().setDSChan(h, 0, 2, 0, 2, 1, 0, 1, 0); }},
+        {"bytes of section 0", CFS_ORD_WRITE_DATA,
+         [&](int16_t h) { return cfs().writeData(h, 0, 0, 4, four); }},
+        {"bytes of section 2", CFS_ORD_WRITE_DATA,
+         [&](int16_t h) { return cfs().writeData(h, 2, 0, 4, four); }},
+        {"clear", CFS_ORD_CLEAR_DS, [](int16_t h) { return cfs().clearDS(h); }},
+        {"insert first", CFS_ORD_INSERT_DS, [](int16_t h) { return cfs().insertDS(h, 1, 0); }},
+        {"append", CFS_ORD_APPEND_DS, [](int16_t h) { return cfs().appendDS(h, 0, 0); }},
+        {"remove the last", CFS_ORD_REMOVE_DS, [](int16_t h) { return cfs().removeDS(h, 2); }},
+        {"comment", CFS_ORD_SET_COMMENT, [](int16_t h) { return cfs().setComment(h, "x"); }},
+        {"file variable", CFS_ORD_SET_VAR_VAL,
+         [&](int16_t h) { return cfs().setVarVal(h, 0, 0, 0, &value); }},
+        {"variable of section 2", CFS_ORD_SET_VAR_VAL,
+         [&](int16_t h) { return cfs().setVarVal(h, 0, 1, 2, &value); }},
+        {"flags of section 2", CFS_ORD_DS_FLAGS,
+         [](int16_t h) {
+             uint16_t flags = 9;
+             return cfs().dsFlags(h, 2, 1, &flags);
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.file("copy.cfs");
+        spit(path, bytes_);
+        int16_t h = cfs().open(path.c_str(), 1, 0);
+        ASSERT_GE(h, 0);
+        EXPECT_GE(c.make(h), 0) << "intact";
+        EXPECT_EQ(cfs().close(h), 0);
+        spit(path, damaged);
+        const std::vector<std::string> entries = dir_.entries();
+        h = cfs().open(path.c_str(), 1, 0);
+        ASSERT_GE(h, 0);
+        clearError();
+        EXPECT_EQ(c.make(h), -3);
+        EXPECT_RECORDED(h, c.ordinal, -3);
+        EXPECT_EQ(cfs().setComment(h, "later"), -3);
+        EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
+        EXPECT_EQ(cfs().close(h), 0);
+        EXPECT_TRUE(slurp(path) == damaged) << "changed";
+        EXPECT_EQ(dir_.entries(), entries);
+        clearError();
+    }
+}
+
 /* Another process changes the name of a file while a handle writes or
  * edits it: removes it (rm), or renames another file over it (mv). From
  * then on no commit or close answers 0, the handle's own file (reached
