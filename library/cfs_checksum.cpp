@@ -15,21 +15,8 @@ const char *const kTableSql =
 
 uint64_t of(const void *p, size_t n) { return XXH3_64bits(n == 0 ? "" : p, n); }
 
-Layout &Layout::add(int64_t v) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i) {
-        b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
-    }
-    bytes_.append(reinterpret_cast<const char *>(b), sizeof b);
-    return *this;
-}
-
-Layout &Layout::add(const void *p, size_t n) {
-    add(static_cast<int64_t>(n));
-    if (n > 0) {
-        bytes_.append(static_cast<const char *>(p), n);
-    }
-    return *this;
+void Layout::grow(size_t n) {
+    bytes_.resize(std::max({used_ + n, 2 * bytes_.size(), size_t{256}}));
 }
 
 struct RunningSums::State {

@@ -475,7 +475,7 @@ private:
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
-    std::array<sqlite3_stmt *, 10> sumStmts_{}; /* cfs_sums.cpp checks the count */
+    std::array<sqlite3_stmt *, 9> sumStmts_{}; /* cfs_sums.cpp checks the count */
 
     sqlite3 *db_;
     Mode mode_;
