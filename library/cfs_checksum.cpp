@@ -9,6 +9,8 @@
 namespace tolvexan::cfslib::checksum {
 
 const char *const kTableName = "checksum";
+const char *const kFileValuesSql =
+    "SELECT owner, var_no, value FROM var_value WHERE owner = 0 ORDER BY var_no";
 const char *const kTableSql =
     "CREATE TABLE checksum(owner INTEGER NOT NULL, part INTEGER NOT NULL, sum INTEGER NOT NULL, "
     "PRIMARY KEY(owner, part)) WITHOUT ROWID";
@@ -121,7 +123,7 @@ int fileSum(sqlite3 *db, uint64_t *sum) {
         "SELECT chan, name, y_units, x_units, data_type, data_kind, spacing, other FROM channel "
         "ORDER BY chan",
         "SELECT kind, var_no, description, type, units, size FROM var_desc ORDER BY kind, var_no",
-        "SELECT owner, var_no, value FROM var_value WHERE owner = 0 ORDER BY var_no",
+        kFileValuesSql,
         /* The count of sections: a section's own sums cannot show that it
          * is missing. The greatest number is found through the key of
          * version 2's table. */

@@ -109,6 +109,9 @@ int addRows(sqlite3_stmt *s, Layout *layout);
 /* Adds the columns of the row a statement stands on, as addRows does. */
 void addRow(sqlite3_stmt *s, Layout *layout);
 
+/* The file's own values in the order and columns of their sum. */
+extern const char *const kFileValuesSql;
+
 /* The sum of the file's descriptions (its `file` row, channels, variable
  * descriptions and file variable values), read from the database. */
 int fileSum(sqlite3 *db, uint64_t *sum);

@@ -484,6 +484,11 @@ private:
     bool accepted_ = false;      /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
     bool deferred_ = false;      /* editing: the whole check waits for the first change */
+    /* The file's descriptions as loading reads them, laid out for their
+     * sum (checksum::fileSum's layout), so that it need not read them
+     * again; fileValuesLaid_ once the file's own values are in it. */
+    checksum::Layout fileLayout_;
+    bool fileValuesLaid_ = false;
     bool changeRefused_ = false; /* editing: that check found damage */
     pid_t owner_;
     dev_t dev_ = 0;

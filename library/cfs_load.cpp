@@ -290,6 +290,7 @@ int16_t CfsFile::loadSchemaAndFile() {
     if (n != kTableCount) {
         return kErrNotOurs;
     }
+    sumTable_ = sums;
     /* The version was read from the header before the read lock was
      * taken (checkHeader): under the lock the file must still be of it.
      * Files from version 2 on have their identity, older ones none. */
@@ -355,7 +356,14 @@ int16_t CfsFile::loadSchemaAndFile() {
         !intColumn(s.get(), 4, 0, INT32_MAX, &block) ||
         !intColumn(s.get(), 5, 0, CFS_MAX_CHANNELS, &channels) ||
         !intColumn(s.get(), 6, 0, CFS_MAX_VARS, &fileVars) ||
-        !intColumn(s.get(), 7, 0, CFS_MAX_VARS, &dsVars) || sqlite3_step(s.get()) != SQLITE_DONE) {
+        !intColumn(s.get(), 7, 0, CFS_MAX_VARS, &dsVars)) {
+        return kErrNotOurs;
+    }
+    fileLayout_.clear();
+    fileValuesLaid_ = false;
+    checksum::addRow(s.get(), &fileLayout_);
+    fileLayout_.add(-2);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) {
         return kErrNotOurs;
     }
     blockSize_ = static_cast<int32_t>(block);
@@ -395,11 +403,13 @@ int16_t CfsFile::loadChannelsAndVars() {
         c.dataKind = static_cast<int32_t>(kind);
         c.spacing = static_cast<int32_t>(spacing);
         c.other = static_cast<int32_t>(other);
+        checksum::addRow(s.get(), &fileLayout_);
         ++n;
     }
     if (rc != SQLITE_DONE || n != channels_.size()) {
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
     }
+    fileLayout_.add(-2);
 
     if (s.prepare(db_,
                   "SELECT kind, var_no, description, type, units, size FROM var_desc "
@@ -426,11 +436,13 @@ int16_t CfsFile::loadChannelsAndVars() {
         }
         v.type = static_cast<int32_t>(type);
         v.size = static_cast<int32_t>(size);
+        checksum::addRow(s.get(), &fileLayout_);
         ++seen;
     }
     if (rc != SQLITE_DONE || seen != fileVars_.size() + dsVars_.size()) {
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
     }
+    fileLayout_.add(-2);
     return kOk;
 }
 
@@ -558,19 +570,39 @@ int16_t CfsFile::loadEditEnds(int64_t own) {
 int16_t CfsFile::checkRows() {
     if (readsLazily()) {
         /* Each section's rows are checked as they are read; the file's own
-         * values now. */
+         * values now, one for each file variable, of its type's width (a
+         * text within its size, without a zero), laid out for their sum as
+         * they are read. */
         Stmt v;
-        int64_t total, bad;
-        const std::string sql =
-            "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-            "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
-            "AND d.var_no = v.var_no AND " +
-            valueFits() + ")), 0) FROM var_value v WHERE v.owner = 0";
-        if (v.prepare(db_, sql.c_str()) != SQLITE_OK || sqlite3_step(v.get()) != SQLITE_ROW ||
-            !intColumn(v.get(), 0, 0, INT64_MAX, &total) || !intColumn(v.get(), 1, 0, 0, &bad) ||
-            total != static_cast<int64_t>(fileVars_.size())) {
+        if (v.prepare(db_, checksum::kFileValuesSql) != SQLITE_OK) {
             return kErrNotOurs;
         }
+        size_t total = 0;
+        int rc;
+        while ((rc = sqlite3_step(v.get())) == SQLITE_ROW) {
+            int64_t varNo;
+            if (!intColumn(v.get(), 1, 0, static_cast<int64_t>(fileVars_.size()) - 1, &varNo) ||
+                sqlite3_column_type(v.get(), 2) != SQLITE_BLOB) {
+                return kErrNotOurs;
+            }
+            const VarDescRec &d = fileVars_[static_cast<size_t>(varNo)];
+            const int bytes = sqlite3_column_bytes(v.get(), 2);
+            const void *p = sqlite3_column_blob(v.get(), 2);
+            if (d.type == CFS_LSTR
+                    ? bytes > d.size ||
+                          (bytes > 0 && (p == nullptr ||
+                                         std::memchr(p, 0, static_cast<size_t>(bytes)) != nullptr))
+                    : bytes != cfsElementSize(d.type)) {
+                return kErrNotOurs;
+            }
+            checksum::addRow(v.get(), &fileLayout_);
+            ++total;
+        }
+        if (rc != SQLITE_DONE || total != fileVars_.size()) {
+            return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+        }
+        fileLayout_.add(-2);
+        fileValuesLaid_ = true;
         return kOk;
     }
     /* Every section, the one being assembled included, has one row per

@@ -115,11 +115,10 @@ void CfsFile::resetSums() {
 int16_t CfsFile::checkFileSums() {
     resetSums();
     Stmt s;
-    bool exists = false;
-    if (!checksum::tableExists(db_, &exists) || (version_ >= 2 && !exists)) {
+    /* Whether the table exists was seen in the schema (loadSchemaAndFile). */
+    if (version_ >= 2 && !sumTable_) {
         return kErrNotOurs;
     }
-    sumTable_ = exists;
     if (!sumTable_) {
         return kOk;
     }
@@ -147,12 +146,24 @@ int16_t CfsFile::checkFileSums() {
         return kErrNotOurs;
     }
     const uint64_t stored = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
-    uint64_t sum = 0;
-    const int frc = checksum::fileSum(db_, &sum);
-    if (frc != SQLITE_OK) {
-        return codeFor(frc);
+    /* The descriptions loading read, laid out as checksum::fileSum lays
+     * them out: the file's own values (unless loading read them too) and
+     * the count of sections, which loading found to be the greatest
+     * number. */
+    checksum::Layout &layout = fileLayout_;
+    if (!fileValuesLaid_) {
+        if (s.prepare(db_, checksum::kFileValuesSql) != SQLITE_OK) {
+            return kErrNotOurs;
+        }
+        const int vrc = checksum::addRows(s.get(), &layout);
+        if (vrc != SQLITE_OK) {
+            return codeFor(vrc);
+        }
+        layout.add(-2);
+        fileValuesLaid_ = true;
     }
-    return sum == stored ? kOk : kErrNotOurs;
+    layout.add(SQLITE_INTEGER).add(static_cast<int64_t>(sections_.size())).add(-2);
+    return layout.sum() == stored ? kOk : kErrNotOurs;
 }
 
 int CfsFile::layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout) {
