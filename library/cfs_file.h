@@ -456,6 +456,9 @@ private:
      * without its number, its channel rows, its values, each set ended by
      * -2. Placing a section lays them out alike as it copies them. */
     int layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout);
+    /* Lays out a section's record as layDescriptions lays out its row,
+     * which the record was read from (a file read lazily). */
+    static void layRecord(const SectionRec &s, checksum::Layout *layout);
     int sumDescriptions(int64_t owner, int32_t number);
     /* The number of a placed section, whose record is in sections_. */
     int32_t numberOf(const SectionRec &s) const {

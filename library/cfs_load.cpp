@@ -67,6 +67,16 @@ bool headerPageCount(sqlite3 *db, uint32_t *count) {
     return true;
 }
 
+/* The database header (its first 100 bytes), read through the
+ * connection's own file handle as headerPageCount reads; false when it
+ * cannot be read. */
+static bool headerOf(sqlite3 *db, unsigned char header[100]) {
+    sqlite3_file *file = nullptr;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file != nullptr && file->pMethods != nullptr &&
+           file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
+}
+
 /* Column readers that also check what a damaged file could hold (intColumn
  * in cfs_util.h). */
 bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
@@ -292,30 +302,28 @@ int16_t CfsFile::loadSchemaAndFile() {
     }
     sumTable_ = sums;
     /* The version was read from the header before the read lock was
-     * taken (checkHeader): under the lock the file must still be of it.
-     * Files from version 2 on have their identity, older ones none. */
-    if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
-        return kErrNotOurs;
-    }
-    if (sqlite3_column_int64(s.get(), 0) != static_cast<int64_t>(version_) ||
+     * taken (checkHeader): under the lock the file must still be of it
+     * (user_version, header bytes 60 to 63, read here from the file, which
+     * is in its committed state while the lock is held). Files from
+     * version 2 on have their identity, older ones none. */
+    unsigned char header[100];
+    if (!headerOf(db_, header) || be32(header + 60) != version_ ||
         sawIdentity != (version_ >= identity::kFirstVersion) ||
         (sawIdentity && !identity::tableIsEmpty(db_))) {
         return kErrNotOurs;
     }
 
     /* The read lock is held now, so the file is in a committed state: its
-     * size must be the page count the header gives. SQLite's page count is
-     * the file's length when the header's own count is 0 or stale, and the
-     * next write transaction would then rewrite the header, so that count
-     * is read from the header itself as well. */
+     * size must be the page count the header gives (bytes 28 to 31), at
+     * least 1. SQLite counts the file's pages by that count, or by the
+     * file's length when the count is 0 or stale (and the next write
+     * transaction would then rewrite the header); either way they agree
+     * when the length is the count's pages. */
     const char *file = sqlite3_db_filename(db_, "main");
     struct stat st;
-    int64_t pages = 0;
-    uint32_t headerPages = 0;
-    if (s.prepare(db_, "PRAGMA page_count") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 1, INT64_MAX / pageSize(), &pages) || file == nullptr ||
-        stat(file, &st) != 0 || st.st_size != pages * pageSize() ||
-        !headerPageCount(db_, &headerPages) || headerPages != pages) {
+    const int64_t headerPages = be32(header + 28);
+    if (file == nullptr || stat(file, &st) != 0 || headerPages < 1 ||
+        st.st_size != headerPages * pageSize()) {
         return kErrNotOurs;
     }
 

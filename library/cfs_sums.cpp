@@ -166,9 +166,24 @@ int16_t CfsFile::checkFileSums() {
     return layout.sum() == stored ? kOk : kErrNotOurs;
 }
 
+void CfsFile::layRecord(const SectionRec &s, checksum::Layout *layout) {
+    layout->add(SQLITE_INTEGER).add(s.id).add(SQLITE_INTEGER).add(s.size);
+    layout->add(SQLITE_INTEGER).add(s.flags).add(-2);
+}
+
 int CfsFile::layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout) {
     int rc = SQLITE_OK;
-    for (int part = 0; part < 3; ++part) {
+    /* A file read lazily read the section's record from its row by its
+     * number, as part 0 would read it again. */
+    const SectionRec *record = readsLazily() && number >= 1 &&
+                                       number <= static_cast<int32_t>(sections_.size()) &&
+                                       sections_[static_cast<size_t>(number) - 1].id == owner
+                                   ? &sections_[static_cast<size_t>(number) - 1]
+                                   : nullptr;
+    if (record != nullptr) {
+        layRecord(*record, layout);
+    }
+    for (int part = record != nullptr ? 1 : 0; part < 3; ++part) {
         sqlite3_stmt *s = part == 0 ? sumStmt(kSqSection, &rc)
                                     : stmt(part == 1 ? kQSectionChannels : kQSectionValues, &rc);
         if (s == nullptr) {
@@ -424,8 +439,7 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
              * record, read from that row), its channel rows, its values,
              * each set ended by -2. */
             one.clear();
-            one.add(SQLITE_INTEGER).add(sec.id).add(SQLITE_INTEGER).add(sec.size);
-            one.add(SQLITE_INTEGER).add(sec.flags).add(-2);
+            layRecord(sec, &one);
             for (ByOwner &r : rows) {
                 r.lay(sec.id, &one);
                 one.add(-2);
