@@ -52,23 +52,8 @@ int16_t checkHeader(const std::string &path, uint32_t *version) {
     return kOk;
 }
 
-/* The page count the database header gives (bytes 28 to 31), read through
- * the connection's own file handle (see readDatabaseBytes); false when it
- * cannot be read. */
-bool headerPageCount(sqlite3 *db, uint32_t *count) {
-    sqlite3_file *file = nullptr;
-    unsigned char b[4];
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        file == nullptr || file->pMethods == nullptr ||
-        file->pMethods->xRead(file, b, sizeof b, 28) != SQLITE_OK) {
-        return false;
-    }
-    *count = be32(b);
-    return true;
-}
-
 /* The database header (its first 100 bytes), read through the
- * connection's own file handle as headerPageCount reads; false when it
+ * connection's own file handle (see readDatabaseBytes); false when it
  * cannot be read. */
 static bool headerOf(sqlite3 *db, unsigned char header[100]) {
     sqlite3_file *file = nullptr;

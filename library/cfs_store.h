@@ -55,7 +55,6 @@ void removeDeadTemporaries(const std::string &path);
 
 /* Loading (cfs_load.cpp). */
 int16_t checkHeader(const std::string &path, uint32_t *version);
-bool headerPageCount(sqlite3 *db, uint32_t *count);
 bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out);
 bool quickCheck(sqlite3 *db, const char *sql);
 /* An SQL condition: value v.value fits variable description d, by the
