@@ -77,13 +77,18 @@ bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
     return out->find('\0') == std::string::npos;
 }
 
-std::string valueFits() {
-    std::string sql = "CASE d.type";
-    for (int32_t type = CFS_INT2; type <= CFS_RL8; ++type) {
-        sql += " WHEN " + std::to_string(type) +
-               " THEN length(v.value) = " + std::to_string(cfsElementSize(type));
+bool valueFits(sqlite3_stmt *s, int i, const VarDescRec &d) {
+    if (sqlite3_column_type(s, i) != SQLITE_BLOB) {
+        return false;
     }
-    return sql + " ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END";
+    const int bytes = sqlite3_column_bytes(s, i);
+    if (d.type != CFS_LSTR) {
+        return bytes == cfsElementSize(d.type);
+    }
+    const void *p = sqlite3_column_blob(s, i);
+    return bytes <= d.size &&
+           (bytes == 0 ||
+            (p != nullptr && std::memchr(p, 0, static_cast<size_t>(bytes)) == nullptr));
 }
 
 /* Runs an integrity check; true when it reports nothing but "ok". */
@@ -575,17 +580,7 @@ int16_t CfsFile::checkRows() {
         while ((rc = sqlite3_step(v.get())) == SQLITE_ROW) {
             int64_t varNo;
             if (!intColumn(v.get(), 1, 0, static_cast<int64_t>(fileVars_.size()) - 1, &varNo) ||
-                sqlite3_column_type(v.get(), 2) != SQLITE_BLOB) {
-                return kErrNotOurs;
-            }
-            const VarDescRec &d = fileVars_[static_cast<size_t>(varNo)];
-            const int bytes = sqlite3_column_bytes(v.get(), 2);
-            const void *p = sqlite3_column_blob(v.get(), 2);
-            if (d.type == CFS_LSTR
-                    ? bytes > d.size ||
-                          (bytes > 0 && (p == nullptr ||
-                                         std::memchr(p, 0, static_cast<size_t>(bytes)) != nullptr))
-                    : bytes != cfsElementSize(d.type)) {
+                !valueFits(v.get(), 2, fileVars_[static_cast<size_t>(varNo)])) {
                 return kErrNotOurs;
             }
             checksum::addRow(v.get(), &fileLayout_);
@@ -602,48 +597,8 @@ int16_t CfsFile::checkRows() {
      * channel and one value per data-section variable; every value has the
      * width of its variable's type. */
     Stmt s;
-    int64_t sectionRows = 0;
-    if (s.prepare(db_, "SELECT count(*) FROM section") != SQLITE_OK ||
-        sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &sectionRows)) {
-        return kErrNotOurs;
-    }
-    int64_t total, bad;
-    if (s.prepare(
-            db_,
-            "SELECT count(*), coalesce(sum(section_id NOT IN (SELECT id FROM section) "
-            "OR chan < 0 OR chan >= ?1 "
-            "OR typeof(start_offset) <> 'integer' OR start_offset < 0 "
-            "OR start_offset > 2147483647 "
-            "OR typeof(points) <> 'integer' OR points < 0 OR points > 2147483647 "
-            "OR typeof(y_scale) <> 'integer' OR y_scale NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(y_offset) <> 'integer' OR y_offset NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(x_scale) <> 'integer' OR x_scale NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(x_offset) <> 'integer' OR x_offset NOT BETWEEN -2147483648 AND 2147483647"
-            "), 0) FROM section_channel") != SQLITE_OK) {
-        return kErrNotOurs;
-    }
-    sqlite3_bind_int64(s.get(), 1, static_cast<int64_t>(channels_.size()));
-    if (sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
-        !intColumn(s.get(), 1, 0, 0, &bad) ||
-        total != sectionRows * static_cast<int64_t>(channels_.size())) {
-        return kErrNotOurs;
-    }
-    const std::string values =
-        "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-        "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
-        "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
-        "AND d.var_no = v.var_no AND " +
-        valueFits() + ")), 0) FROM var_value v";
-    if (s.prepare(db_, values.c_str()) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 0, INT64_MAX, &total) || !intColumn(s.get(), 1, 0, 0, &bad) ||
-        total != static_cast<int64_t>(fileVars_.size()) +
-                     sectionRows * static_cast<int64_t>(dsVars_.size())) {
-        return kErrNotOurs;
-    }
-
-    /* Chunks: section id * 4096 + index, for index 0 .. chunks - 1 of each
-     * section, each of its exact length, or whole for a section being
-     * assembled. Only the leaf pages are read here, not the bytes. */
+    /* Every section's id, size and whether it is the one being assembled,
+     * by id (their columns were checked as loadSections read them). */
     struct Expect {
         int64_t id, size;
         bool staged;
@@ -660,6 +615,68 @@ int16_t CfsFile::checkRows() {
     if (rc != SQLITE_DONE) {
         return codeFor(rc);
     }
+    const int64_t sectionRows = static_cast<int64_t>(all.size());
+    auto isSection = [&all](sqlite3_stmt *st, int i) {
+        int64_t id;
+        return intColumn(st, i, 1, kMaxSectionId - 1, &id) &&
+               std::binary_search(all.begin(), all.end(), Expect{id, 0, false},
+                                  [](const Expect &a, const Expect &b) { return a.id < b.id; });
+    };
+    /* The rows are checked here rather than by SQL conditions, which cost
+     * a few microseconds a row. Every row must be of a section and a
+     * channel; start and points 0 to 2^31 - 1, the reals any 32 bits; as
+     * many rows as sections times channels, so with the key each pair has
+     * its row. */
+    if (s.prepare(db_, "SELECT " CFS_SECTION_CHANNEL_COLUMNS " FROM section_channel") !=
+        SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    int64_t total = 0;
+    const int64_t lastChannel = static_cast<int64_t>(channels_.size()) - 1;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        int64_t v;
+        bool good = isSection(s.get(), 0) && intColumn(s.get(), 1, 0, lastChannel, &v) &&
+                    intColumn(s.get(), 2, 0, INT32_MAX, &v) &&
+                    intColumn(s.get(), 3, 0, INT32_MAX, &v);
+        for (int i = 4; good && i < 8; ++i) {
+            good = intColumn(s.get(), i, INT32_MIN, INT32_MAX, &v);
+        }
+        if (!good) {
+            return kErrNotOurs;
+        }
+        ++total;
+    }
+    if (rc != SQLITE_DONE || total != sectionRows * static_cast<int64_t>(channels_.size())) {
+        return kErrNotOurs;
+    }
+    /* Values: owner 0 (the file's) or a section, a variable of that kind,
+     * a blob of its type's width (a text within its size, without a zero);
+     * one for each file variable and for each section and data-section
+     * variable. */
+    if (s.prepare(db_, "SELECT " CFS_VAR_VALUE_COLUMNS " FROM var_value") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    total = 0;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const bool fileOwned = sqlite3_column_type(s.get(), 0) == SQLITE_INTEGER &&
+                               sqlite3_column_int64(s.get(), 0) == 0;
+        const std::vector<VarDescRec> &vars = fileOwned ? fileVars_ : dsVars_;
+        int64_t varNo;
+        if ((!fileOwned && !isSection(s.get(), 0)) ||
+            !intColumn(s.get(), 1, 0, static_cast<int64_t>(vars.size()) - 1, &varNo) ||
+            !valueFits(s.get(), 2, vars[static_cast<size_t>(varNo)])) {
+            return kErrNotOurs;
+        }
+        ++total;
+    }
+    if (rc != SQLITE_DONE || total != static_cast<int64_t>(fileVars_.size()) +
+                                          sectionRows * static_cast<int64_t>(dsVars_.size())) {
+        return kErrNotOurs;
+    }
+
+    /* Chunks: section id * 4096 + index, for index 0 .. chunks - 1 of each
+     * section, each of its exact length, or whole for a section being
+     * assembled. Only the leaf pages are read here, not the bytes. */
     if (s.prepare(db_, "SELECT id, typeof(data), length(data) FROM chunk ORDER BY id") !=
         SQLITE_OK) {
         return kErrNotOurs;

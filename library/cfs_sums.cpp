@@ -125,13 +125,23 @@ int16_t CfsFile::checkFileSums() {
     /* The sums themselves are integers, one per owner and part: checked
      * here for all of them, or for a file read lazily, which does not
      * read every section's at open, as each section's are read. */
-    if (!readsLazily() &&
-        (s.prepare(db_,
-                   "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
-                   "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
-             SQLITE_OK ||
-         sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0)) {
-        return kErrNotOurs;
+    if (!readsLazily()) {
+        /* Row by row: a condition of SQL per row costs a few microseconds. */
+        if (s.prepare(db_, "SELECT owner, part, sum FROM checksum") != SQLITE_OK) {
+            return kErrNotOurs;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            if (sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER ||
+                sqlite3_column_type(s.get(), 1) != SQLITE_INTEGER ||
+                sqlite3_column_type(s.get(), 2) != SQLITE_INTEGER ||
+                sqlite3_column_int64(s.get(), 1) < checksum::kDescriptions) {
+                return kErrNotOurs;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return kErrNotOurs;
+        }
     }
     if (s.prepare(db_, "SELECT sum FROM checksum WHERE owner = 0 AND part = -1") != SQLITE_OK) {
         return kErrNotOurs;

@@ -824,6 +824,10 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "UPDATE chunk SET data = data || x'00' WHERE id = (SELECT max(id) FROM chunk)",
         "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
         "INSERT INTO section_channel VALUES(1, 5, 0, 0, 0, 0, 0, 0)",
+        /* Rows moved to a section that does not exist: as many as before. */
+        "UPDATE section_channel SET section_id = 999 WHERE chan = 1 AND section_id = "
+        "(SELECT max(section_id) FROM section_channel)",
+        "UPDATE var_value SET owner = 999 WHERE owner = (SELECT max(owner) FROM var_value)",
     };
     const std::string original = transcript(original_);
     ASSERT_GT(original.size(), kFirstBytes);
