@@ -9,27 +9,16 @@
 namespace tolvexan::cfslib::checksum {
 
 const char *const kTableName = "checksum";
+const char *const kFileValuesSql =
+    "SELECT owner, var_no, value FROM var_value WHERE owner = 0 ORDER BY var_no";
 const char *const kTableSql =
     "CREATE TABLE checksum(owner INTEGER NOT NULL, part INTEGER NOT NULL, sum INTEGER NOT NULL, "
     "PRIMARY KEY(owner, part)) WITHOUT ROWID";
 
 uint64_t of(const void *p, size_t n) { return XXH3_64bits(n == 0 ? "" : p, n); }
 
-Layout &Layout::add(int64_t v) {
-    unsigned char b[8];
-    for (int i = 0; i < 8; ++i) {
-        b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
-    }
-    bytes_.append(reinterpret_cast<const char *>(b), sizeof b);
-    return *this;
-}
-
-Layout &Layout::add(const void *p, size_t n) {
-    add(static_cast<int64_t>(n));
-    if (n > 0) {
-        bytes_.append(static_cast<const char *>(p), n);
-    }
-    return *this;
+void Layout::grow(size_t n) {
+    bytes_.resize(std::max({used_ + n, 2 * bytes_.size(), size_t{256}}));
 }
 
 struct RunningSums::State {
@@ -134,7 +123,7 @@ int fileSum(sqlite3 *db, uint64_t *sum) {
         "SELECT chan, name, y_units, x_units, data_type, data_kind, spacing, other FROM channel "
         "ORDER BY chan",
         "SELECT kind, var_no, description, type, units, size FROM var_desc ORDER BY kind, var_no",
-        "SELECT owner, var_no, value FROM var_value WHERE owner = 0 ORDER BY var_no",
+        kFileValuesSql,
         /* The count of sections: a section's own sums cannot show that it
          * is missing. The greatest number is found through the key of
          * version 2's table. */

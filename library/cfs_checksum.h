@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,16 +33,44 @@ constexpr int64_t kDescriptions = -1;
 uint64_t of(const void *p, size_t n);
 
 /* Builds the byte layout of a set of descriptions and sums it: integers as
- * 8 bytes little-endian, byte strings as their length (8 bytes) and bytes. */
+ * 8 bytes little-endian, byte strings as their length (8 bytes) and bytes.
+ * Adding is inline: a run of sections lays out tens of values each. */
 class Layout {
 public:
-    Layout &add(int64_t v);
-    Layout &add(const void *p, size_t n);
+    Layout &add(int64_t v) {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) {
+            b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
+        }
+        return put(b, sizeof b);
+    }
+    Layout &add(const void *p, size_t n) {
+        add(static_cast<int64_t>(n));
+        return put(p, n);
+    }
     Layout &add(const std::string &s) { return add(s.data(), s.size()); }
-    uint64_t sum() const { return of(bytes_.data(), bytes_.size()); }
+    /* Bytes begin .. end of another layout, as they are. */
+    Layout &append(const Layout &from, size_t begin, size_t end) {
+        return put(from.bytes_.data() + begin, end - begin);
+    }
+    uint64_t sum() const { return of(bytes_.data(), used_); }
+    size_t size() const { return used_; }
+    void clear() { used_ = 0; }
 
 private:
-    std::string bytes_;
+    Layout &put(const void *p, size_t n) {
+        if (n > 0) {
+            if (bytes_.size() - used_ < n) {
+                grow(n);
+            }
+            std::memcpy(&bytes_[used_], p, n);
+            used_ += n;
+        }
+        return *this;
+    }
+    void grow(size_t n);
+    std::string bytes_; /* its first used_ bytes are the layout */
+    size_t used_ = 0;
 };
 
 /* The sums of the chunk rows of the section being assembled, taken as its
@@ -79,6 +108,9 @@ private:
 int addRows(sqlite3_stmt *s, Layout *layout);
 /* Adds the columns of the row a statement stands on, as addRows does. */
 void addRow(sqlite3_stmt *s, Layout *layout);
+
+/* The file's own values in the order and columns of their sum. */
+extern const char *const kFileValuesSql;
 
 /* The sum of the file's descriptions (its `file` row, channels, variable
  * descriptions and file variable values), read from the database. */

@@ -143,6 +143,9 @@ int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
 template <typename Fn>
 int32_t onChange(int ordinal, int32_t handle, Fn &&fn) {
     return onFile(ordinal, handle, [&](CfsFile &f) -> int32_t {
+        if (const int16_t checked = f.checkBeforeChange(); checked != kOk) {
+            return checked;
+        }
         const int32_t r = fn(f);
         if (r >= 0) {
             f.accepted();
@@ -289,6 +292,9 @@ int16_t CFS_CALL setComment(int32_t handle, const char *comment) {
 int16_t CFS_CALL setVarVal(int32_t handle, int32_t varNo, int32_t varKind, int32_t section,
                            const void *value) {
     return narrow(onFile(CFS_ORD_SET_VAR_VAL, handle, [&](CfsFile &f) -> int32_t {
+        if (const int16_t checked = f.checkBeforeChange(); checked != kOk) {
+            return checked;
+        }
         /* The writer's stamp, set right after creation, commits with it. */
         const bool firstState = f.completesFirstState(varNo, varKind);
         const int32_t r = f.setVarValue(varNo, varKind, section, value);

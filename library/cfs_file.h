@@ -234,6 +234,12 @@ public:
      * has touched: 0 when it passes, -3 when it finds anything. Reads only;
      * the file is not changed. */
     int16_t checkPages();
+    /* Before every change (the entry points call it): a file of version 2
+     * opened to edit is opened as one opened to read, and is checked as a
+     * whole (every page, every section's rows) at its first change; 0 once
+     * that passed, -3 (for this change and every later one) when it finds
+     * damage. Nothing to do for other files. */
+    int16_t checkBeforeChange();
 
     /* Operations 101-103: many sections at once (cfs_sections.cpp). */
     int16_t sections(int32_t first, int32_t count, int32_t *sizes, uint16_t *flags);
@@ -326,6 +332,7 @@ private:
     int16_t loadChannelsAndVars();
     int16_t loadSections();
     int16_t checkRows();
+    int16_t loadEditEnds(int64_t own);
     int16_t identify(const std::string &path);
 
     /* Checks a range of placed sections for operations 101-103. */
@@ -353,6 +360,10 @@ private:
     /* True when sections are read from the file as they are first used:
      * a version-2 file opened to read. */
     bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
+    /* True while sections are read and checked as they are first used: a
+     * file read lazily, or a version-2 file opened to edit before its
+     * first change. */
+    bool readsLazily() const { return lazy() || deferred_; }
     // The description of variable varNo of kind varKind and the id its value
     // is stored under (0 for a file variable, else the section's id), or a
     // negative error code.
@@ -514,6 +525,9 @@ private:
      * without its number, its channel rows, its values, each set ended by
      * -2. Placing a section lays them out alike as it copies them. */
     int layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout);
+    /* Lays out a section's record as layDescriptions lays out its row,
+     * which the record was read from (a file read lazily). */
+    static void layRecord(const SectionRec &s, checksum::Layout *layout);
     int sumDescriptions(int64_t owner, int32_t number);
     /* The number of a placed section, whose record is in sections_. */
     int32_t numberOf(const SectionRec &s) const {
@@ -533,7 +547,7 @@ private:
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
-    std::array<sqlite3_stmt *, 10> sumStmts_{}; /* cfs_sums.cpp checks the count */
+    std::array<sqlite3_stmt *, 9> sumStmts_{}; /* cfs_sums.cpp checks the count */
 
     sqlite3 *db_;
     Mode mode_;
@@ -541,6 +555,13 @@ private:
     bool dead_ = false;
     bool accepted_ = false;      /* changes accepted since the last commit */
     bool checkAllPages_ = false; /* integrity check of every page, not just the small tables */
+    bool deferred_ = false;      /* editing: the whole check waits for the first change */
+    /* The file's descriptions as loading reads them, laid out for their
+     * sum (checksum::fileSum's layout), so that it need not read them
+     * again; fileValuesLaid_ once the file's own values are in it. */
+    checksum::Layout fileLayout_;
+    bool fileValuesLaid_ = false;
+    bool changeRefused_ = false; /* editing: that check found damage */
     pid_t owner_;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

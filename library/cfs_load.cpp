@@ -52,19 +52,14 @@ int16_t checkHeader(const std::string &path, uint32_t *version) {
     return kOk;
 }
 
-/* The page count the database header gives (bytes 28 to 31), read through
- * the connection's own file handle (see readDatabaseBytes); false when it
+/* The database header (its first 100 bytes), read through the
+ * connection's own file handle (see readDatabaseBytes); false when it
  * cannot be read. */
-bool headerPageCount(sqlite3 *db, uint32_t *count) {
+static bool headerOf(sqlite3 *db, unsigned char header[100]) {
     sqlite3_file *file = nullptr;
-    unsigned char b[4];
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
-        file == nullptr || file->pMethods == nullptr ||
-        file->pMethods->xRead(file, b, sizeof b, 28) != SQLITE_OK) {
-        return false;
-    }
-    *count = be32(b);
-    return true;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+           file != nullptr && file->pMethods != nullptr &&
+           file->pMethods->xRead(file, header, 100, 0) == SQLITE_OK;
 }
 
 /* Column readers that also check what a damaged file could hold (intColumn
@@ -82,13 +77,18 @@ bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out) {
     return out->find('\0') == std::string::npos;
 }
 
-std::string valueFits() {
-    std::string sql = "CASE d.type";
-    for (int32_t type = CFS_INT2; type <= CFS_RL8; ++type) {
-        sql += " WHEN " + std::to_string(type) +
-               " THEN length(v.value) = " + std::to_string(cfsElementSize(type));
+bool valueFits(sqlite3_stmt *s, int i, const VarDescRec &d) {
+    if (sqlite3_column_type(s, i) != SQLITE_BLOB) {
+        return false;
     }
-    return sql + " ELSE length(v.value) <= d.size AND instr(v.value, x'00') = 0 END";
+    const int bytes = sqlite3_column_bytes(s, i);
+    if (d.type != CFS_LSTR) {
+        return bytes == cfsElementSize(d.type);
+    }
+    const void *p = sqlite3_column_blob(s, i);
+    return bytes <= d.size &&
+           (bytes == 0 ||
+            (p != nullptr && std::memchr(p, 0, static_cast<size_t>(bytes)) == nullptr));
 }
 
 /* Runs an integrity check; true when it reports nothing but "ok". */
@@ -131,7 +131,9 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         }
         f.reset(new CfsFile(db, Mode::kReadOnly));
         f->version_ = version;
-        f->checkAllPages_ = enableWrite == 1;
+        /* Opening to edit checks every page, but a file of version 2 is
+         * opened as to read and checked so at its first change. */
+        f->checkAllPages_ = enableWrite == 1 && version < 2;
         configure(db, false);
         if (f->run(kQBegin) != SQLITE_OK) {
             return kErrCannotOpen;
@@ -161,6 +163,8 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
         }
         f.reset(new CfsFile(db, Mode::kEdit));
         f->version_ = version;
+        f->deferred_ = version >= 2;
+        f->checkAllPages_ = f->deferred_; /* at the first change */
         configure(db, true);
         /* The file must be changeable, not just writable: a change makes
          * the journal beside it, which a directory closed to the process
@@ -182,6 +186,37 @@ int16_t CfsFile::open(const char *name, int32_t enableWrite, std::unique_ptr<Cfs
     }
     *out = std::move(f);
     return kOk;
+}
+
+int16_t CfsFile::checkBeforeChange() {
+    if (!deferred_) {
+        return kOk;
+    }
+    if (changeRefused_) {
+        return kErrNotOurs;
+    }
+    /* Loading checks the file's length by its name, which must still lead
+     * to it, as for any change. */
+    if (!stillNamed()) {
+        return nameLost();
+    }
+    /* Nothing has changed yet: the state is loaded again, the whole file
+     * checked as opening to edit a file of version 1 checks it, in the
+     * write transaction held since opening. */
+    deferred_ = false;
+    const int16_t r = loadState();
+    if (r == kOk) {
+        checkAllPages_ = false; /* a reload after a commit checks as before */
+        return kOk;
+    }
+    /* What opening checked still holds for reads, which go on; changes
+     * are refused from now on when the file is damaged. */
+    deferred_ = true;
+    changeRefused_ = r == kErrNotOurs;
+    if (!sqlite3_get_autocommit(db_) && loadState() != kOk) {
+        run(kQRollback); /* the next operation loads it again (ready) */
+    }
+    return r == kNeedsRecovery ? kErrNotOurs : r;
 }
 
 int16_t CfsFile::loadState() {
@@ -262,37 +297,36 @@ int16_t CfsFile::loadSchemaAndFile() {
     if (n != kTableCount) {
         return kErrNotOurs;
     }
+    sumTable_ = sums;
     /* The version was read from the header before the read lock was
-     * taken (checkHeader): under the lock the file must still be of it.
-     * Files from version 2 on have their identity, older ones none. */
-    if (s.prepare(db_, "PRAGMA user_version") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) {
-        return kErrNotOurs;
-    }
-    if (sqlite3_column_int64(s.get(), 0) != static_cast<int64_t>(version_) ||
+     * taken (checkHeader): under the lock the file must still be of it
+     * (user_version, header bytes 60 to 63, read here from the file, which
+     * is in its committed state while the lock is held). Files from
+     * version 2 on have their identity, older ones none. */
+    unsigned char header[100];
+    if (!headerOf(db_, header) || be32(header + 60) != version_ ||
         sawIdentity != (version_ >= identity::kFirstVersion) ||
         (sawIdentity && !identity::tableIsEmpty(db_))) {
         return kErrNotOurs;
     }
 
     /* The read lock is held now, so the file is in a committed state: its
-     * size must be the page count the header gives. SQLite's page count is
-     * the file's length when the header's own count is 0 or stale, and the
-     * next write transaction would then rewrite the header, so that count
-     * is read from the header itself as well. */
+     * size must be the page count the header gives (bytes 28 to 31), at
+     * least 1. SQLite counts the file's pages by that count, or by the
+     * file's length when the count is 0 or stale (and the next write
+     * transaction would then rewrite the header); either way they agree
+     * when the length is the count's pages. */
     const char *file = sqlite3_db_filename(db_, "main");
     struct stat st;
-    int64_t pages = 0;
-    uint32_t headerPages = 0;
-    if (s.prepare(db_, "PRAGMA page_count") != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 1, INT64_MAX / pageSize(), &pages) || file == nullptr ||
-        stat(file, &st) != 0 || st.st_size != pages * pageSize() ||
-        !headerPageCount(db_, &headerPages) || headerPages != pages) {
+    const int64_t headerPages = be32(header + 28);
+    if (file == nullptr || stat(file, &st) != 0 || headerPages < 1 ||
+        st.st_size != headerPages * pageSize()) {
         return kErrNotOurs;
     }
 
     /* Opening to edit checks every page; reading checks the small tables
      * now and the sample pages as they are read. */
-    if (checkAllPages_) {
+    if (checkAllPages_ && !deferred_) {
         if (!quickCheck(db_, "PRAGMA quick_check")) {
             return kErrNotOurs;
         }
@@ -303,13 +337,13 @@ int16_t CfsFile::loadSchemaAndFile() {
             const bool perSection = std::strcmp(t.name, "section") == 0 ||
                                     std::strcmp(t.name, "section_channel") == 0 ||
                                     std::strcmp(t.name, "var_value") == 0;
-            if (std::strcmp(t.name, "chunk") != 0 && !(lazy() && perSection) &&
+            if (std::strcmp(t.name, "chunk") != 0 && !(readsLazily() && perSection) &&
                 !quickCheck(db_, (std::string("PRAGMA quick_check(") + t.name + ")").c_str())) {
                 return kErrNotOurs;
             }
         }
         /* The sums grow with the sections too. */
-        if (sums && !lazy() && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
+        if (sums && !readsLazily() && !quickCheck(db_, "PRAGMA quick_check(checksum)")) {
             return kErrNotOurs;
         }
     }
@@ -327,7 +361,14 @@ int16_t CfsFile::loadSchemaAndFile() {
         !intColumn(s.get(), 4, 0, INT32_MAX, &block) ||
         !intColumn(s.get(), 5, 0, CFS_MAX_CHANNELS, &channels) ||
         !intColumn(s.get(), 6, 0, CFS_MAX_VARS, &fileVars) ||
-        !intColumn(s.get(), 7, 0, CFS_MAX_VARS, &dsVars) || sqlite3_step(s.get()) != SQLITE_DONE) {
+        !intColumn(s.get(), 7, 0, CFS_MAX_VARS, &dsVars)) {
+        return kErrNotOurs;
+    }
+    fileLayout_.clear();
+    fileValuesLaid_ = false;
+    checksum::addRow(s.get(), &fileLayout_);
+    fileLayout_.add(-2);
+    if (sqlite3_step(s.get()) != SQLITE_DONE) {
         return kErrNotOurs;
     }
     blockSize_ = static_cast<int32_t>(block);
@@ -367,11 +408,13 @@ int16_t CfsFile::loadChannelsAndVars() {
         c.dataKind = static_cast<int32_t>(kind);
         c.spacing = static_cast<int32_t>(spacing);
         c.other = static_cast<int32_t>(other);
+        checksum::addRow(s.get(), &fileLayout_);
         ++n;
     }
     if (rc != SQLITE_DONE || n != channels_.size()) {
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
     }
+    fileLayout_.add(-2);
 
     if (s.prepare(db_,
                   "SELECT kind, var_no, description, type, units, size FROM var_desc "
@@ -398,11 +441,13 @@ int16_t CfsFile::loadChannelsAndVars() {
         }
         v.type = static_cast<int32_t>(type);
         v.size = static_cast<int32_t>(size);
+        checksum::addRow(s.get(), &fileLayout_);
         ++seen;
     }
     if (rc != SQLITE_DONE || seen != fileVars_.size() + dsVars_.size()) {
         return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
     }
+    fileLayout_.add(-2);
     return kOk;
 }
 
@@ -414,7 +459,7 @@ int16_t CfsFile::loadSections() {
     staged_ = SectionRec();
     leftover_ = 0;
     Stmt s;
-    if (lazy()) {
+    if (readsLazily()) {
         /* Only the count; each section's row is read at its first use. */
         int64_t count = 0;
         if (s.prepare(db_, "SELECT max(number) FROM section") != SQLITE_OK ||
@@ -424,7 +469,7 @@ int16_t CfsFile::loadSections() {
             return kErrNotOurs;
         }
         sections_.assign(static_cast<size_t>(count), SectionRec());
-        return kOk;
+        return deferred_ ? loadEditEnds(own) : kOk;
     }
     if (s.prepare(db_, "SELECT id, number, size, flags FROM section ORDER BY number, id") !=
         SQLITE_OK) {
@@ -480,70 +525,87 @@ int16_t CfsFile::loadSections() {
     return kOk;
 }
 
-int16_t CfsFile::checkRows() {
-    if (lazy()) {
-        /* Each section's rows are checked as they are read; the file's own
-         * values now. */
-        Stmt v;
-        int64_t total, bad;
-        const std::string sql =
-            "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-            "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = 0 "
-            "AND d.var_no = v.var_no AND " +
-            valueFits() + ")), 0) FROM var_value v WHERE v.owner = 0";
-        if (v.prepare(db_, sql.c_str()) != SQLITE_OK || sqlite3_step(v.get()) != SQLITE_ROW ||
-            !intColumn(v.get(), 0, 0, INT64_MAX, &total) || !intColumn(v.get(), 1, 0, 0, &bad) ||
-            total != static_cast<int64_t>(fileVars_.size())) {
+/* Editing before the first change: the section 0 the file holds, by its
+ * key, and the file's last section, whose descriptions and values a
+ * section 0 not yet begun has. */
+int16_t CfsFile::loadEditEnds(int64_t own) {
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSection, &rc);
+    if (s == nullptr) {
+        return codeFor(rc);
+    }
+    Reset reset(s);
+    const int32_t count = static_cast<int32_t>(sections_.size());
+    for (int32_t number : {0, count}) {
+        sqlite3_bind_int(s, 1, number);
+        rc = sqlite3_step(s);
+        SectionRec rec;
+        if (rc == SQLITE_ROW && !sectionRecord(s, 0, &rec)) {
             return kErrNotOurs;
         }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            return codeFor(rc);
+        }
+        sqlite3_reset(s);
+        if (number == 0 && rc == SQLITE_ROW) {
+            if (rec.id == own) {
+                hasStaged_ = true;
+                staged_ = rec;
+            } else {
+                leftover_ = rec.id;
+            }
+        } else if (number > 0) {
+            if (rc != SQLITE_ROW) {
+                return kErrNotOurs;
+            }
+            sections_.back() = rec;
+        }
+        if (count == 0) {
+            break;
+        }
+    }
+    stagedUnbegun_ = !hasStaged_;
+    if (stagedUnbegun_) {
+        hasStaged_ = true;
+        staged_ = SectionRec{kUnbegun, 0, 0};
+    }
+    return kOk;
+}
+
+int16_t CfsFile::checkRows() {
+    if (readsLazily()) {
+        /* Each section's rows are checked as they are read; the file's own
+         * values now, one for each file variable, of its type's width (a
+         * text within its size, without a zero), laid out for their sum as
+         * they are read. */
+        Stmt v;
+        if (v.prepare(db_, checksum::kFileValuesSql) != SQLITE_OK) {
+            return kErrNotOurs;
+        }
+        size_t total = 0;
+        int rc;
+        while ((rc = sqlite3_step(v.get())) == SQLITE_ROW) {
+            int64_t varNo;
+            if (!intColumn(v.get(), 1, 0, static_cast<int64_t>(fileVars_.size()) - 1, &varNo) ||
+                !valueFits(v.get(), 2, fileVars_[static_cast<size_t>(varNo)])) {
+                return kErrNotOurs;
+            }
+            checksum::addRow(v.get(), &fileLayout_);
+            ++total;
+        }
+        if (rc != SQLITE_DONE || total != fileVars_.size()) {
+            return rc == SQLITE_DONE ? kErrNotOurs : codeFor(rc);
+        }
+        fileLayout_.add(-2);
+        fileValuesLaid_ = true;
         return kOk;
     }
     /* Every section, the one being assembled included, has one row per
      * channel and one value per data-section variable; every value has the
      * width of its variable's type. */
     Stmt s;
-    int64_t sectionRows = 0;
-    if (s.prepare(db_, "SELECT count(*) FROM section") != SQLITE_OK ||
-        sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &sectionRows)) {
-        return kErrNotOurs;
-    }
-    int64_t total, bad;
-    if (s.prepare(
-            db_,
-            "SELECT count(*), coalesce(sum(section_id NOT IN (SELECT id FROM section) "
-            "OR chan < 0 OR chan >= ?1 "
-            "OR typeof(start_offset) <> 'integer' OR start_offset < 0 "
-            "OR start_offset > 2147483647 "
-            "OR typeof(points) <> 'integer' OR points < 0 OR points > 2147483647 "
-            "OR typeof(y_scale) <> 'integer' OR y_scale NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(y_offset) <> 'integer' OR y_offset NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(x_scale) <> 'integer' OR x_scale NOT BETWEEN -2147483648 AND 2147483647 "
-            "OR typeof(x_offset) <> 'integer' OR x_offset NOT BETWEEN -2147483648 AND 2147483647"
-            "), 0) FROM section_channel") != SQLITE_OK) {
-        return kErrNotOurs;
-    }
-    sqlite3_bind_int64(s.get(), 1, static_cast<int64_t>(channels_.size()));
-    if (sqlite3_step(s.get()) != SQLITE_ROW || !intColumn(s.get(), 0, 0, INT64_MAX, &total) ||
-        !intColumn(s.get(), 1, 0, 0, &bad) ||
-        total != sectionRows * static_cast<int64_t>(channels_.size())) {
-        return kErrNotOurs;
-    }
-    const std::string values =
-        "SELECT count(*), coalesce(sum(typeof(v.value) <> 'blob' "
-        "OR (v.owner <> 0 AND v.owner NOT IN (SELECT id FROM section)) "
-        "OR NOT EXISTS (SELECT 1 FROM var_desc d WHERE d.kind = (v.owner <> 0) "
-        "AND d.var_no = v.var_no AND " +
-        valueFits() + ")), 0) FROM var_value v";
-    if (s.prepare(db_, values.c_str()) != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW ||
-        !intColumn(s.get(), 0, 0, INT64_MAX, &total) || !intColumn(s.get(), 1, 0, 0, &bad) ||
-        total != static_cast<int64_t>(fileVars_.size()) +
-                     sectionRows * static_cast<int64_t>(dsVars_.size())) {
-        return kErrNotOurs;
-    }
-
-    /* Chunks: section id * 4096 + index, for index 0 .. chunks - 1 of each
-     * section, each of its exact length, or whole for a section being
-     * assembled. Only the leaf pages are read here, not the bytes. */
+    /* Every section's id, size and whether it is the one being assembled,
+     * by id (their columns were checked as loadSections read them). */
     struct Expect {
         int64_t id, size;
         bool staged;
@@ -560,6 +622,68 @@ int16_t CfsFile::checkRows() {
     if (rc != SQLITE_DONE) {
         return codeFor(rc);
     }
+    const int64_t sectionRows = static_cast<int64_t>(all.size());
+    auto isSection = [&all](sqlite3_stmt *st, int i) {
+        int64_t id;
+        return intColumn(st, i, 1, kMaxSectionId - 1, &id) &&
+               std::binary_search(all.begin(), all.end(), Expect{id, 0, false},
+                                  [](const Expect &a, const Expect &b) { return a.id < b.id; });
+    };
+    /* The rows are checked here rather than by SQL conditions, which cost
+     * a few microseconds a row. Every row must be of a section and a
+     * channel; start and points 0 to 2^31 - 1, the reals any 32 bits; as
+     * many rows as sections times channels, so with the key each pair has
+     * its row. */
+    if (s.prepare(db_, "SELECT " CFS_SECTION_CHANNEL_COLUMNS " FROM section_channel") !=
+        SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    int64_t total = 0;
+    const int64_t lastChannel = static_cast<int64_t>(channels_.size()) - 1;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        int64_t v;
+        bool good = isSection(s.get(), 0) && intColumn(s.get(), 1, 0, lastChannel, &v) &&
+                    intColumn(s.get(), 2, 0, INT32_MAX, &v) &&
+                    intColumn(s.get(), 3, 0, INT32_MAX, &v);
+        for (int i = 4; good && i < 8; ++i) {
+            good = intColumn(s.get(), i, INT32_MIN, INT32_MAX, &v);
+        }
+        if (!good) {
+            return kErrNotOurs;
+        }
+        ++total;
+    }
+    if (rc != SQLITE_DONE || total != sectionRows * static_cast<int64_t>(channels_.size())) {
+        return kErrNotOurs;
+    }
+    /* Values: owner 0 (the file's) or a section, a variable of that kind,
+     * a blob of its type's width (a text within its size, without a zero);
+     * one for each file variable and for each section and data-section
+     * variable. */
+    if (s.prepare(db_, "SELECT " CFS_VAR_VALUE_COLUMNS " FROM var_value") != SQLITE_OK) {
+        return kErrNotOurs;
+    }
+    total = 0;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        const bool fileOwned = sqlite3_column_type(s.get(), 0) == SQLITE_INTEGER &&
+                               sqlite3_column_int64(s.get(), 0) == 0;
+        const std::vector<VarDescRec> &vars = fileOwned ? fileVars_ : dsVars_;
+        int64_t varNo;
+        if ((!fileOwned && !isSection(s.get(), 0)) ||
+            !intColumn(s.get(), 1, 0, static_cast<int64_t>(vars.size()) - 1, &varNo) ||
+            !valueFits(s.get(), 2, vars[static_cast<size_t>(varNo)])) {
+            return kErrNotOurs;
+        }
+        ++total;
+    }
+    if (rc != SQLITE_DONE || total != static_cast<int64_t>(fileVars_.size()) +
+                                          sectionRows * static_cast<int64_t>(dsVars_.size())) {
+        return kErrNotOurs;
+    }
+
+    /* Chunks: section id * 4096 + index, for index 0 .. chunks - 1 of each
+     * section, each of its exact length, or whole for a section being
+     * assembled. Only the leaf pages are read here, not the bytes. */
     if (s.prepare(db_, "SELECT id, typeof(data), length(data) FROM chunk ORDER BY id") !=
         SQLITE_OK) {
         return kErrNotOurs;

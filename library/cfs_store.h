@@ -20,6 +20,10 @@
     "section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset"
 #define CFS_VAR_VALUE_COLUMNS "owner, var_no, value"
 
+namespace tolvexan::cfslib {
+struct VarDescRec;
+}
+
 namespace tolvexan::cfslib::store {
 
 /* Internal result of loading: the database has a hot journal that a
@@ -55,13 +59,12 @@ void removeDeadTemporaries(const std::string &path);
 
 /* Loading (cfs_load.cpp). */
 int16_t checkHeader(const std::string &path, uint32_t *version);
-bool headerPageCount(sqlite3 *db, uint32_t *count);
 bool textColumn(sqlite3_stmt *s, int i, size_t max, std::string *out);
 bool quickCheck(sqlite3 *db, const char *sql);
-/* An SQL condition: value v.value fits variable description d, by the
- * element size of its type, or for a text within its size and without a
- * zero (the sizes from platform/cfs_abi.h). */
-std::string valueFits();
+/* Whether column i of a statement's row, a variable's value, fits its
+ * description d: a blob of the element size of its type, or for a text
+ * within its size and without a zero (the sizes from platform/cfs_abi.h). */
+bool valueFits(sqlite3_stmt *s, int i, const VarDescRec &d);
 
 /* The connection (cfs_transaction.cpp). */
 void configure(sqlite3 *db, bool writable);

@@ -4,6 +4,7 @@
  * transaction. The layouts and the hash are in cfs_checksum.cpp.
  */
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +24,6 @@ enum SumQ {
     kSqDelete,
     kSqPutTwo,
     kSqRunRecords,
-    kSqRunSections,
     kSqRunSums,
     kSqRunChannels,
     kSqRunValues,
@@ -47,8 +47,6 @@ const char *sumSqlOf(SumQ q) {
     case kSqRunRecords:
         return "SELECT number, id, size, flags FROM section WHERE number BETWEEN ?1 AND ?2 "
                "ORDER BY number";
-    case kSqRunSections:
-        return "SELECT id, size, flags FROM section WHERE number BETWEEN ?1 AND ?2 ORDER BY number";
     case kSqRunSums:
         return "SELECT owner, part, sum FROM checksum WHERE owner BETWEEN ?1 AND ?2 "
                "ORDER BY owner, part";
@@ -117,24 +115,33 @@ void CfsFile::resetSums() {
 int16_t CfsFile::checkFileSums() {
     resetSums();
     Stmt s;
-    bool exists = false;
-    if (!checksum::tableExists(db_, &exists) || (version_ >= 2 && !exists)) {
+    /* Whether the table exists was seen in the schema (loadSchemaAndFile). */
+    if (version_ >= 2 && !sumTable_) {
         return kErrNotOurs;
     }
-    sumTable_ = exists;
     if (!sumTable_) {
         return kOk;
     }
     /* The sums themselves are integers, one per owner and part: checked
      * here for all of them, or for a file read lazily, which does not
      * read every section's at open, as each section's are read. */
-    if (!lazy() &&
-        (s.prepare(db_,
-                   "SELECT count(*) FROM checksum WHERE typeof(sum) <> 'integer' OR "
-                   "typeof(owner) <> 'integer' OR typeof(part) <> 'integer' OR part < -1") !=
-             SQLITE_OK ||
-         sqlite3_step(s.get()) != SQLITE_ROW || sqlite3_column_int64(s.get(), 0) != 0)) {
-        return kErrNotOurs;
+    if (!readsLazily()) {
+        /* Row by row: a condition of SQL per row costs a few microseconds. */
+        if (s.prepare(db_, "SELECT owner, part, sum FROM checksum") != SQLITE_OK) {
+            return kErrNotOurs;
+        }
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            if (sqlite3_column_type(s.get(), 0) != SQLITE_INTEGER ||
+                sqlite3_column_type(s.get(), 1) != SQLITE_INTEGER ||
+                sqlite3_column_type(s.get(), 2) != SQLITE_INTEGER ||
+                sqlite3_column_int64(s.get(), 1) < checksum::kDescriptions) {
+                return kErrNotOurs;
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return kErrNotOurs;
+        }
     }
     if (s.prepare(db_, "SELECT sum FROM checksum WHERE owner = 0 AND part = -1") != SQLITE_OK) {
         return kErrNotOurs;
@@ -149,17 +156,44 @@ int16_t CfsFile::checkFileSums() {
         return kErrNotOurs;
     }
     const uint64_t stored = static_cast<uint64_t>(sqlite3_column_int64(s.get(), 0));
-    uint64_t sum = 0;
-    const int frc = checksum::fileSum(db_, &sum);
-    if (frc != SQLITE_OK) {
-        return codeFor(frc);
+    /* The descriptions loading read, laid out as checksum::fileSum lays
+     * them out: the file's own values (unless loading read them too) and
+     * the count of sections, which loading found to be the greatest
+     * number. */
+    checksum::Layout &layout = fileLayout_;
+    if (!fileValuesLaid_) {
+        if (s.prepare(db_, checksum::kFileValuesSql) != SQLITE_OK) {
+            return kErrNotOurs;
+        }
+        const int vrc = checksum::addRows(s.get(), &layout);
+        if (vrc != SQLITE_OK) {
+            return codeFor(vrc);
+        }
+        layout.add(-2);
+        fileValuesLaid_ = true;
     }
-    return sum == stored ? kOk : kErrNotOurs;
+    layout.add(SQLITE_INTEGER).add(static_cast<int64_t>(sections_.size())).add(-2);
+    return layout.sum() == stored ? kOk : kErrNotOurs;
+}
+
+void CfsFile::layRecord(const SectionRec &s, checksum::Layout *layout) {
+    layout->add(SQLITE_INTEGER).add(s.id).add(SQLITE_INTEGER).add(s.size);
+    layout->add(SQLITE_INTEGER).add(s.flags).add(-2);
 }
 
 int CfsFile::layDescriptions(int64_t owner, int32_t number, checksum::Layout *layout) {
     int rc = SQLITE_OK;
-    for (int part = 0; part < 3; ++part) {
+    /* A file read lazily read the section's record from its row by its
+     * number, as part 0 would read it again. */
+    const SectionRec *record = readsLazily() && number >= 1 &&
+                                       number <= static_cast<int32_t>(sections_.size()) &&
+                                       sections_[static_cast<size_t>(number) - 1].id == owner
+                                   ? &sections_[static_cast<size_t>(number) - 1]
+                                   : nullptr;
+    if (record != nullptr) {
+        layRecord(*record, layout);
+    }
+    for (int part = record != nullptr ? 1 : 0; part < 3; ++part) {
         sqlite3_stmt *s = part == 0 ? sumStmt(kSqSection, &rc)
                                     : stmt(part == 1 ? kQSectionChannels : kQSectionValues, &rc);
         if (s == nullptr) {
@@ -269,7 +303,7 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
 
 void CfsFile::runChecked(int32_t first, int32_t count) {
     /* Elsewhere sections change, and are checked one by one. */
-    if (!lazy() || !sumTable_ || count < 2) {
+    if (!readsLazily() || !sumTable_ || count < 2) {
         return;
     }
     const int32_t last = first + count - 1;
@@ -315,42 +349,13 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     want.erase(std::unique(want.begin(), want.end(),
                            [](const auto &a, const auto &b) { return a.first == b.first; }),
                want.end());
-    std::vector<int32_t> slot(static_cast<size_t>(loaded), -1);
-    for (size_t w = 0; w < want.size(); ++w) {
-        slot[static_cast<size_t>(want[w].second)] = static_cast<int32_t>(w);
-    }
+    sums_.reserve(sums_.size() + want.size());
     std::vector<StoredSums> stored(want.size());
-    std::vector<checksum::Layout> layouts(want.size());
-    /* Each section's row, as layDescriptions lays it out: every number of
-     * the loaded part of the run has its row. */
-    {
-        sqlite3_stmt *s = sumStmt(kSqRunSections, &rc);
-        if (s == nullptr) {
-            return;
-        }
-        Reset reset(s);
-        sqlite3_bind_int(s, 1, first);
-        sqlite3_bind_int(s, 2, first + loaded - 1);
-        int32_t k = 0;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW && k < loaded) {
-            const int32_t w = slot[static_cast<size_t>(k++)];
-            if (w >= 0 && sqlite3_column_type(s, 0) == SQLITE_INTEGER &&
-                sqlite3_column_int64(s, 0) == want[static_cast<size_t>(w)].first) {
-                checksum::addRow(s, &layouts[static_cast<size_t>(w)]);
-            }
-        }
-        if (rc != SQLITE_DONE || k != loaded) {
-            return;
-        }
-    }
-    for (checksum::Layout &layout : layouts) {
-        layout.add(-2);
-    }
-    /* The rows of owners lo .. hi of one table, each given to the wanted
-     * section it belongs to; rows of other owners in the span are passed
-     * over. */
-    auto eachRow = [&](int q, size_t from, size_t to, auto &&use) {
-        sqlite3_stmt *s = sumStmt(q, &rc);
+    /* The stored sums of owners lo .. hi, each given to the wanted section
+     * it belongs to (they come by owner, so the next wanted section is
+     * tried first); rows of other owners in the span are passed over. */
+    auto takeSums = [&](size_t from, size_t to) {
+        sqlite3_stmt *s = sumStmt(kSqRunSums, &rc);
         if (s == nullptr) {
             return false;
         }
@@ -359,18 +364,62 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
         sqlite3_bind_int64(s, 2, want[to - 1].first);
         const auto begin = want.begin() + static_cast<std::ptrdiff_t>(from);
         const auto end = want.begin() + static_cast<std::ptrdiff_t>(to);
+        size_t at = from;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
             if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
                 continue;
             }
             const int64_t owner = sqlite3_column_int64(s, 0);
-            const auto at = std::lower_bound(begin, end, std::make_pair(owner, INT32_MIN));
-            if (at != end && at->first == owner) {
-                use(s, static_cast<size_t>(at - want.begin()));
+            if (want[at].first != owner) {
+                if (at + 1 < to && want[at + 1].first == owner) {
+                    ++at;
+                } else {
+                    const auto found = std::lower_bound(begin, end,
+                                                        std::make_pair(owner, INT32_MIN));
+                    if (found == end || found->first != owner) {
+                        continue;
+                    }
+                    at = static_cast<size_t>(found - want.begin());
+                }
             }
+            stored[at].take(s, 1);
         }
         return rc == SQLITE_DONE;
     };
+    /* A statement over the channel rows or values of owners lo .. hi, by
+     * owner, stepped along with the wanted sections: rows of an owner that
+     * is not wanted are passed over. Rows whose owners do not rise (a
+     * damaged index) end the run, which is left for sectionChecked. */
+    struct ByOwner {
+        sqlite3_stmt *s = nullptr;
+        bool more = false, failed = false;
+        int64_t owner = INT64_MIN;
+        void next() {
+            const int64_t before = owner;
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
+                    owner = sqlite3_column_int64(s, 0);
+                    more = owner >= before;
+                    failed = !more;
+                    return;
+                }
+            }
+            more = false;
+            failed = rc != SQLITE_DONE;
+        }
+        /* Lays out the rows of one owner, passing over those before it. */
+        void lay(int64_t id, checksum::Layout *layout) {
+            while (more && owner < id) {
+                next();
+            }
+            while (more && owner == id) {
+                checksum::addRow(s, layout);
+                next();
+            }
+        }
+    };
+    checksum::Layout one;
     /* Spans of ids at most about twice as wide as the sections they hold,
      * so that ids far apart are not read through everything between. */
     for (size_t from = 0, to; from < want.size(); from = to) {
@@ -378,29 +427,42 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
                                                     2 * static_cast<int64_t>(to - from) + 64;
              ++to) {
         }
-        auto ended = [&] {
-            for (size_t w = from; w < to; ++w) {
-                layouts[w].add(-2);
+        if (!takeSums(from, to)) {
+            return;
+        }
+        ByOwner rows[2];
+        const int queries[2] = {kSqRunChannels, kSqRunValues};
+        for (int t = 0; t < 2; ++t) {
+            if ((rows[t].s = sumStmt(queries[t], &rc)) == nullptr) {
+                return;
             }
-        };
-        if (!eachRow(kSqRunSums, from, to,
-                     [&](sqlite3_stmt *s, size_t w) { stored[w].take(s, 1); }) ||
-            !eachRow(kSqRunChannels, from, to,
-                     [&](sqlite3_stmt *s, size_t w) { checksum::addRow(s, &layouts[w]); })) {
-            return;
         }
-        ended();
-        if (!eachRow(kSqRunValues, from, to,
-                     [&](sqlite3_stmt *s, size_t w) { checksum::addRow(s, &layouts[w]); })) {
-            return;
+        Reset resetChannels(rows[0].s), resetValues(rows[1].s);
+        for (ByOwner &r : rows) {
+            sqlite3_bind_int64(r.s, 1, want[from].first);
+            sqlite3_bind_int64(r.s, 2, want[to - 1].first);
+            r.next();
         }
-        ended();
         for (size_t w = from; w < to; ++w) {
             const SectionRec &sec = run[want[w].second];
-            if (judgeSums(sec, &stored[w])) {
-                stored[w].entry.damaged = layouts[w].sum() != stored[w].descriptions;
+            /* As layDescriptions lays them out: the section's row (its
+             * record, read from that row), its channel rows, its values,
+             * each set ended by -2. */
+            one.clear();
+            layRecord(sec, &one);
+            for (ByOwner &r : rows) {
+                r.lay(sec.id, &one);
+                one.add(-2);
             }
-            keepSums(sec.id, std::move(stored[w].entry));
+            if (judgeSums(sec, &stored[w])) {
+                stored[w].entry.damaged = one.sum() != stored[w].descriptions;
+            }
+        }
+        if (rows[0].failed || rows[1].failed) {
+            return;
+        }
+        for (size_t w = from; w < to; ++w) {
+            keepSums(run[want[w].second].id, std::move(stored[w].entry));
         }
     }
 }

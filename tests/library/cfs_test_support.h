@@ -74,6 +74,26 @@ inline void clearError() { takeError(); }
         EXPECT_EQ(rep_.error, (code));                     \
     } while (0)
 
+/* Opens a file to edit and makes one change (the comment), then closes:
+ * the refusal of a damaged file, which opening answers, or for a file of
+ * version 2 (checked as a whole at its first change) that change. Returns
+ * the refusal's code, checked against what operation 25 recorded, or 0
+ * when neither refused (and the change was made). */
+inline int16_t editRefusal(const std::string &path) {
+    clearError();
+    const int16_t h = cfs().open(path.c_str(), 1, 0);
+    if (h < 0) {
+        EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, h);
+        return h;
+    }
+    const int16_t r = cfs().setComment(h, "edited");
+    if (r < 0) {
+        EXPECT_RECORDED(h, CFS_ORD_SET_COMMENT, r);
+    }
+    EXPECT_EQ(cfs().close(h), 0);
+    return r;
+}
+
 inline CfsVarDesc varDesc(const char *description, uint8_t type, const char *units, int16_t size) {
     CfsVarDesc d;
     std::memset(&d, 0, sizeof d);

@@ -179,8 +179,8 @@ void expectFoundNeverGood(const std::string &path, const std::vector<Item> &clea
     if (failed == 0) {
         /* Damage to a page that no read touches, and that changes nothing
          * read: a file of version 2 opened to read checks such pages only
-         * as they are read, opening to edit checks every page. */
-        EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3) << what << ": nothing found";
+         * as they are read, an edit checks every page before it changes. */
+        EXPECT_EQ(editRefusal(path), -3) << what << ": nothing found";
         clearError();
     }
 }

@@ -576,17 +576,15 @@ std::string transcript(const std::string &path) {
     return damaged ? "damaged" : t;
 }
 
-/* A damage to one section's rows: refused by opening to edit, which checks
- * every row; a file opened to read finds it when that section is read, or
- * reads as the original where the damage does not touch what it reads.
- * Either way nothing changes. */
+/* A damage to one section's rows: refused by an edit, which checks every
+ * row before it changes anything; a file opened to read finds it when that
+ * section is read, or reads as the original where the damage does not
+ * touch what it reads. Either way nothing changes. */
 void expectRefusedOrFoundWhenRead(const TempDir &dir, const std::string &path,
                                   const std::string &original, const char *what) {
     const std::string before = slurp(path);
     const std::vector<std::string> entries = dir.entries();
-    clearError();
-    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3) << what;
-    EXPECT_RECORDED(-1, CFS_ORD_OPEN_FILE, -3);
+    EXPECT_EQ(editRefusal(path), -3) << what;
     const std::string read = transcript(path);
     if (read != "open -3" && read != "damaged") {
         EXPECT_EQ(read, original) << what << ": read as good";
@@ -826,6 +824,10 @@ TEST_F(Damaged, InconsistentContentIsRefusedUnchanged) {
         "UPDATE chunk SET data = data || x'00' WHERE id = (SELECT max(id) FROM chunk)",
         "INSERT INTO chunk(id, data) VALUES(999999, x'00')",
         "INSERT INTO section_channel VALUES(1, 5, 0, 0, 0, 0, 0, 0)",
+        /* Rows moved to a section that does not exist: as many as before. */
+        "UPDATE section_channel SET section_id = 999 WHERE chan = 1 AND section_id = "
+        "(SELECT max(section_id) FROM section_channel)",
+        "UPDATE var_value SET owner = 999 WHERE owner = (SELECT max(owner) FROM var_value)",
     };
     const std::string original = transcript(original_);
     ASSERT_GT(original.size(), kFirstBytes);
@@ -867,8 +869,8 @@ TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
     const std::string path = dir_.file("damaged.cfs");
     spit(path, withPage(firstOverflow_, '\xA5'));
     const std::string before = slurp(path);
-    /* Opening to edit checks every page first. */
-    EXPECT_EQ(cfs().open(path.c_str(), 1, 0), -3);
+    /* An edit checks every page before its first change. */
+    EXPECT_EQ(editRefusal(path), -3);
     EXPECT_TRUE(slurp(path) == before);
     /* Reading checks the sample pages as they are read. */
     int16_t h = cfs().open(path.c_str(), 0, 0);
@@ -883,6 +885,70 @@ TEST_F(Damaged, BrokenSampleBytesAreFoundWhenEditingAndWhenRead) {
     EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
     EXPECT_EQ(cfs().close(h), 0);
     EXPECT_TRUE(slurp(path) == before);
+}
+
+/* A file of version 2 opened to edit is checked as a whole at its first
+ * change, whatever the change names: each kind, made on an intact copy,
+ * succeeds; made first on a copy with one broken page of sample bytes, it
+ * answers -3 (recorded with its operation) and changes nothing, a later
+ * change is refused alike, and the handle still reads and closes with 0. */
+TEST_F(Damaged, EveryKindOfFirstChangeOfADamagedFileIsRefused) {
+    const std::string damaged = withPage(firstOverflow_, '\xA5');
+    const unsigned char four[4] = {1, 2, 3, 4};
+    const int16_t value = 7;
+    struct Change {
+        const char *what;
+        int ordinal;
+        std::function<int16_t(int16_t)> make;
+    };
+    const Change changes[] = {
+        {"file channel", CFS_ORD_SET_FILE_CHAN,
+         [](int16_t h) { return cfs().setFileChan(h, 1, "V", "mV", "s", 2, 0, 2, 0); }},
+        {"channel of section 0", CFS_ORD_SET_DS_CHAN,
+         [](int16_t h) { return cfs().setDSChan(h, 0, 0, 0, 2, 1, 0, 1, 0); }},
+        {"channel of section 2", CFS_ORD_SET_DS_CHAN,
+         [](int16_t h) { return cfs().setDSChan(h, 0, 2, 0, 2, 1, 0, 1, 0); }},
+        {"bytes of section 0", CFS_ORD_WRITE_DATA,
+         [&](int16_t h) { return cfs().writeData(h, 0, 0, 4, four); }},
+        {"bytes of section 2", CFS_ORD_WRITE_DATA,
+         [&](int16_t h) { return cfs().writeData(h, 2, 0, 4, four); }},
+        {"clear", CFS_ORD_CLEAR_DS, [](int16_t h) { return cfs().clearDS(h); }},
+        {"insert first", CFS_ORD_INSERT_DS, [](int16_t h) { return cfs().insertDS(h, 1, 0); }},
+        {"append", CFS_ORD_APPEND_DS, [](int16_t h) { return cfs().appendDS(h, 0, 0); }},
+        {"remove the last", CFS_ORD_REMOVE_DS, [](int16_t h) { return cfs().removeDS(h, 2); }},
+        {"comment", CFS_ORD_SET_COMMENT, [](int16_t h) { return cfs().setComment(h, "x"); }},
+        {"file variable", CFS_ORD_SET_VAR_VAL,
+         [&](int16_t h) { return cfs().setVarVal(h, 0, 0, 0, &value); }},
+        {"variable of section 2", CFS_ORD_SET_VAR_VAL,
+         [&](int16_t h) { return cfs().setVarVal(h, 0, 1, 2, &value); }},
+        {"flags of section 2", CFS_ORD_DS_FLAGS,
+         [](int16_t h) {
+             uint16_t flags = 9;
+             return cfs().dsFlags(h, 2, 1, &flags);
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.file("copy.cfs");
+        spit(path, bytes_);
+        int16_t h = cfs().open(path.c_str(), 1, 0);
+        ASSERT_GE(h, 0);
+        EXPECT_GE(c.make(h), 0) << "intact";
+        EXPECT_EQ(cfs().close(h), 0);
+        spit(path, damaged);
+        const std::vector<std::string> entries = dir_.entries();
+        h = cfs().open(path.c_str(), 1, 0);
+        ASSERT_GE(h, 0);
+        clearError();
+        EXPECT_EQ(c.make(h), -3);
+        EXPECT_RECORDED(h, c.ordinal, -3);
+        EXPECT_EQ(cfs().setComment(h, "later"), -3);
+        EXPECT_EQ(readAll(h, 2), pattern(kSecondBytes, 2));
+        EXPECT_EQ(cfs().close(h), 0);
+        EXPECT_TRUE(slurp(path) == damaged) << "changed";
+        EXPECT_EQ(dir_.entries(), entries);
+        clearError();
+    }
 }
 
 /* Another process changes the name of a file while a handle writes or
