@@ -19,6 +19,8 @@
 #define CFS_SECTION_CHANNEL_COLUMNS \
     "section_id, chan, start_offset, points, y_scale, y_offset, x_scale, x_offset"
 #define CFS_VAR_VALUE_COLUMNS "owner, var_no, value"
+/* The start of every statement that stores checksums; the rows follow. */
+#define CFS_CHECKSUM_PUT "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES"
 
 namespace tolvexan::cfslib {
 struct VarDescRec;

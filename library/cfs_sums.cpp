@@ -37,10 +37,9 @@ const char *sumSqlOf(SumQ q) {
     case kSqSums: return "SELECT part, sum FROM checksum WHERE owner = ?1 ORDER BY part";
     /* By number too, the key of version 2's table (and id that of version 1's). */
     case kSqSection: return "SELECT id, size, flags FROM section WHERE id = ?1 AND number = ?2";
-    case kSqPut: return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    case kSqPut: return CFS_CHECKSUM_PUT "(?1, ?2, ?3)";
     case kSqDelete: return "DELETE FROM checksum WHERE owner = ?1";
-    case kSqPutTwo:
-        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3), (?1, ?4, ?5)";
+    case kSqPutTwo: return CFS_CHECKSUM_PUT "(?1, ?2, ?3), (?1, ?4, ?5)";
     /* A run of sections at once (runChecked): their records by number,
      * and their rows of each table as the statements above and
      * layDescriptions read them for one section, by owner. */

@@ -158,7 +158,7 @@ const char *CfsFile::sqlOf(Q q) {
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES(?1, ?2, ?3)";
     case kQInsertSection:
         return "INSERT INTO section(id, number, size, flags) VALUES(?1, ?2, ?3, ?4)";
-    case kQInsertSum: return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES(?1, ?2, ?3)";
+    case kQInsertSum: return CFS_CHECKSUM_PUT "(?1, ?2, ?3)";
     /* As the statements of one row above, of kRowsPerStatement rows. */
     case kQInsertChunks:
         return "INSERT OR REPLACE INTO chunk(id, data) VALUES" CFS_ROWS16("(?, ?)");
@@ -169,8 +169,7 @@ const char *CfsFile::sqlOf(Q q) {
                ") VALUES" CFS_ROWS16("(?, ?, ?, ?, ?, ?, ?, ?)");
     case kQInsertVarValues:
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES" CFS_ROWS16("(?, ?, ?)");
-    case kQInsertSums:
-        return "INSERT OR REPLACE INTO checksum(owner, part, sum) VALUES" CFS_ROWS16("(?, ?, ?)");
+    case kQInsertSums: return CFS_CHECKSUM_PUT CFS_ROWS16("(?, ?, ?)");
     case kQCount: break;
     }
     return nullptr;
