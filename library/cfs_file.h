@@ -284,6 +284,8 @@ private:
         kQInsertSectionChannels,
         kQInsertVarValues,
         kQInsertSums,
+        kQRunChannel,
+        kQRunValues,
         kQCount
     };
     /* The rows of the statements above that insert many at once. */
@@ -502,6 +504,9 @@ private:
     int16_t checkFileSums();
     void resetSums();
     int16_t sectionChecked(const SectionRec &s);
+    /* The first and last ids of a run read lazily whose ids rise with
+     * its numbers (cfs_sections.cpp). */
+    bool risingIds(int32_t first, int32_t count, int64_t *lo, int64_t *hi) const;
     /* Checks the sums of sections first .. first + count - 1 of a file read
      * lazily as sectionChecked would one by one, with a few statements for
      * the whole run, and keeps what it finds in sums_; a section it cannot

@@ -65,16 +65,13 @@ int16_t CfsFile::loadSection(int32_t number) {
     return kOk;
 }
 
-/* Reads a section_channel row (start, points, four reals) of a statement
- * whose first columns they are; false when a damaged file holds something
- * else. */
-static bool sectionChannelRow(sqlite3_stmt *s, int64_t *start, int64_t *points, float scales[4]) {
-    if (!intColumn(s, 0, 0, INT32_MAX, start) || !intColumn(s, 1, 0, INT32_MAX, points)) {
+bool sectionChannelRow(sqlite3_stmt *s, int at, int64_t *start, int64_t *points, float scales[4]) {
+    if (!intColumn(s, at, 0, INT32_MAX, start) || !intColumn(s, at + 1, 0, INT32_MAX, points)) {
         return false;
     }
     for (int i = 0; i < 4; ++i) {
         int64_t bits;
-        if (!intColumn(s, 2 + i, INT32_MIN, INT32_MAX, &bits)) {
+        if (!intColumn(s, at + 2 + i, INT32_MIN, INT32_MAX, &bits)) {
             return false;
         }
         if (scales != nullptr) {
@@ -1164,6 +1161,10 @@ int16_t CfsFile::varValue(int32_t varNo, int32_t varKind, int32_t sectionNo, voi
         n = static_cast<size_t>(sqlite3_column_bytes(s, 0));
     }
     Reset reset(s);
+    return storedValue(v, stored, n, value);
+}
+
+int16_t storedValue(const VarDescRec &v, const void *stored, size_t n, void *value) {
     if (v.type == CFS_LSTR) {
         if (n > static_cast<size_t>(v.size) || (n > 0 && std::memchr(stored, 0, n) != nullptr)) {
             return kErrNotOurs;
@@ -1250,7 +1251,7 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
         return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
     }
     int64_t start, n;
-    if (!sectionChannelRow(s, &start, &n, scales)) {
+    if (!sectionChannelRow(s, 0, &start, &n, scales)) {
         return kErrNotOurs;
     }
     *startOffset = static_cast<int32_t>(start);
@@ -1306,7 +1307,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         if (rc != SQLITE_ROW) {
             return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
         }
-        if (!sectionChannelRow(s, &cachedStart_, &cachedPoints_, nullptr)) {
+        if (!sectionChannelRow(s, 0, &cachedStart_, &cachedPoints_, nullptr)) {
             return kErrNotOurs;
         }
         cachedSectionId_ = sec->id;

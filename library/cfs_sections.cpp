@@ -11,6 +11,87 @@
 
 namespace tolvexan::cfslib {
 
+namespace {
+
+/* The rows of a run of sections that one statement gives in the order of
+ * the sections' ids (kQRunChannel, kQRunValues: the owner's id first),
+ * stepped along a run whose ids rise. A section whose row it lacks is read
+ * on its own, as one section at a time reads it. */
+class RunRows {
+public:
+    /* s is null where there is no statement (the sections are read one at
+     * a time). */
+    RunRows(sqlite3_stmt *s, int64_t lo, int64_t hi, int32_t item)
+        : s_(s), statement_(s), reset_(s) {
+        if (s_ != nullptr) {
+            sqlite3_bind_int64(s_, 1, lo);
+            sqlite3_bind_int64(s_, 2, hi);
+            sqlite3_bind_int(s_, 3, item);
+        }
+    }
+    bool stepping() const { return s_ != nullptr; }
+    /* True with the statement on the row of owner id; ids asked for rise. */
+    bool at(int64_t id) {
+        while ((s_ != nullptr && !stepped_) || before(id)) {
+            stepped_ = true;
+            const int rc = sqlite3_step(s_);
+            if (rc != SQLITE_ROW) {
+                failure_ = rc == SQLITE_DONE ? SQLITE_OK : rc;
+                s_ = nullptr;
+                return false;
+            }
+        }
+        return s_ != nullptr && sqlite3_column_type(s_, 0) == SQLITE_INTEGER &&
+               sqlite3_column_int64(s_, 0) == id;
+    }
+    sqlite3_stmt *row() const { return s_; }
+    /* The statement's failure, when it ended the transaction: what reads
+     * one at a time would then not read under the same one. */
+    int ended() const {
+        return failure_ != SQLITE_OK && sqlite3_get_autocommit(sqlite3_db_handle(statement_))
+                   ? failure_
+                   : SQLITE_OK;
+    }
+
+private:
+    /* The current row's owner comes before id (a damaged file may hold
+     * owners that are not integers). */
+    bool before(int64_t id) const {
+        if (s_ == nullptr) {
+            return false;
+        }
+        if (sqlite3_column_type(s_, 0) == SQLITE_INTEGER) {
+            return sqlite3_column_int64(s_, 0) < id;
+        }
+        return sqlite3_column_double(s_, 0) < static_cast<double>(id);
+    }
+    sqlite3_stmt *s_;
+    sqlite3_stmt *const statement_;
+    Reset reset_;
+    bool stepped_ = false;
+    int failure_ = SQLITE_OK;
+};
+
+}  // namespace
+
+/* The ids of a run of a file opened to read, when they are all read and
+ * rise with the sections' numbers: the first and the last; false
+ * otherwise. */
+bool CfsFile::risingIds(int32_t first, int32_t count, int64_t *lo, int64_t *hi) const {
+    if (!lazy() || count < 2) {
+        return false;
+    }
+    const SectionRec *run = sections_.data() + (first - 1);
+    for (int32_t k = 0; k < count; ++k) {
+        if (run[k].id == 0 || (k > 0 && run[k].id <= run[k - 1].id)) {
+            return false;
+        }
+    }
+    *lo = run[0].id;
+    *hi = run[count - 1].id;
+    return true;
+}
+
 int16_t CfsFile::checkRange(int32_t first, int32_t count) const {
     if (count < 0) {
         return kErrBadArgument;
@@ -74,11 +155,37 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
     if (lazy()) {
         prefetch_.resize(static_cast<size_t>(count));
     }
+    /* A file opened to read steps one statement over the run's rows. */
+    int rc;
+    int64_t lo = 0, hi = 0;
+    const bool rising = risingIds(first, count, &lo, &hi);
+    RunRows rows(rising ? stmt(kQRunChannel, &rc) : nullptr, lo, hi, channel);
     for (int32_t k = 0; k < count; ++k) {
         int32_t start, n;
         float four[4];
-        if (const int16_t r = sectionChannel(channel, first + k, &start, &n, four); r != kOk) {
-            return r;
+        bool taken = false;
+        if (rows.stepping()) {
+            /* As sectionChannel: the section, its checks, then its row. */
+            const SectionRec *sec = section(first + k);
+            if (sec == nullptr) {
+                return sectionFailure_;
+            }
+            if (const int16_t r = sectionChecked(*sec); r != kOk) {
+                return r;
+            }
+            int64_t start64, points64;
+            if (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start64, &points64, four)) {
+                start = static_cast<int32_t>(start64);
+                n = static_cast<int32_t>(points64);
+                taken = true;
+            } else if (const int failed = rows.ended(); failed != SQLITE_OK) {
+                return readFailure(failed);
+            }
+        }
+        if (!taken) {
+            if (const int16_t r = sectionChannel(channel, first + k, &start, &n, four); r != kOk) {
+                return r;
+            }
         }
         if (lazy()) {
             prefetch_[static_cast<size_t>(k)] = {start, n};
@@ -119,9 +226,38 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
     runChecked(first, count);
     /* Operation 17 writes up to the variable's size and a zero. */
     std::vector<unsigned char> one(static_cast<size_t>(v.type == CFS_LSTR ? v.size + 1 : width));
+    /* A file opened to read steps one statement over the run's values. */
+    int rc;
+    int64_t lo = 0, hi = 0;
+    const bool rising = risingIds(first, count, &lo, &hi);
+    RunRows rows(rising ? stmt(kQRunValues, &rc) : nullptr, lo, hi, varNo);
     for (int32_t k = 0; k < count; ++k) {
-        if (const int16_t r = varValue(varNo, 1, first + k, one.data()); r != kOk) {
-            return r;
+        bool taken = false;
+        if (rows.stepping()) {
+            /* As varValue: the section, its checks, then its value. */
+            const SectionRec *sec = section(first + k);
+            if (sec == nullptr) {
+                return sectionFailure_;
+            }
+            if (const int16_t r = sectionChecked(*sec); r != kOk) {
+                return r;
+            }
+            if (rows.at(sec->id) && sqlite3_column_type(rows.row(), 2) == SQLITE_BLOB) {
+                const int16_t r = storedValue(
+                    v, sqlite3_column_blob(rows.row(), 2),
+                    static_cast<size_t>(sqlite3_column_bytes(rows.row(), 2)), one.data());
+                if (r != kOk) {
+                    return r;
+                }
+                taken = true;
+            } else if (const int failed = rows.ended(); failed != SQLITE_OK) {
+                return readFailure(failed);
+            }
+        }
+        if (!taken) {
+            if (const int16_t r = varValue(varNo, 1, first + k, one.data()); r != kOk) {
+                return r;
+            }
         }
         unsigned char *to = static_cast<unsigned char *>(values) +
                             static_cast<size_t>(k) * static_cast<size_t>(stride);

@@ -170,6 +170,15 @@ const char *CfsFile::sqlOf(Q q) {
     case kQInsertVarValues:
         return "INSERT INTO var_value(" CFS_VAR_VALUE_COLUMNS ") VALUES" CFS_ROWS16("(?, ?, ?)");
     case kQInsertSums: return CFS_CHECKSUM_PUT CFS_ROWS16("(?, ?, ?)");
+    /* One channel's rows and one variable's values of the sections whose
+     * ids are ?1 to ?2, in the order of their ids. */
+    case kQRunChannel:
+        return "SELECT " CFS_SECTION_CHANNEL_COLUMNS
+               " FROM section_channel WHERE section_id BETWEEN ?1 AND ?2 AND chan = ?3"
+               " ORDER BY section_id";
+    case kQRunValues:
+        return "SELECT " CFS_VAR_VALUE_COLUMNS
+               " FROM var_value WHERE owner BETWEEN ?1 AND ?2 AND var_no = ?3 ORDER BY owner";
     case kQCount: break;
     }
     return nullptr;

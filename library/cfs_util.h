@@ -173,6 +173,15 @@ inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *o
     return true;
 }
 
+/* Reads a section_channel row (start, points, four reals) from column at
+ * of a statement; false when a damaged file holds something else
+ * (cfs_ops.cpp). */
+bool sectionChannelRow(sqlite3_stmt *s, int at, int64_t *start, int64_t *points, float scales[4]);
+
+/* Gives a stored value of variable v (n bytes) as operation 17 does: a
+ * text with its zero; kErrNotOurs for what does not fit v (cfs_ops.cpp). */
+int16_t storedValue(const VarDescRec &v, const void *stored, size_t n, void *value);
+
 inline int64_t chunkCount(int64_t size) { return (size + kChunkBytes - 1) / kChunkBytes; }
 
 }  // namespace tolvexan::cfslib

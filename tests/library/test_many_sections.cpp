@@ -223,6 +223,84 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
     }
 }
 
+/* Operations 102 and 103 on a file opened to read step over a run's rows;
+ * what each writes for the sections before a failure, and the failure,
+ * are what operations 19 and 17 give one section at a time. */
+TEST_F(ManySections, RunRowsAnswerAsOneAtATime) {
+    ASSERT_EQ(cfs().close(h_), 0);
+    h_ = -1;
+    const std::string original = slurp(path_);
+#define ID(n) "(SELECT id FROM section WHERE number = " #n ")"
+    const std::pair<const char *, const char *> cases[] = {
+        {"intact", "SELECT 1"},
+        {"a value removed", "DELETE FROM var_value WHERE owner = " ID(3)},
+        {"a channel row removed", "DELETE FROM section_channel WHERE section_id = " ID(4)},
+        {"a record damaged", "UPDATE section SET size = -1 WHERE number = 5"},
+        {"rows of owners between sections",
+         "INSERT INTO var_value SELECT " ID(
+             3) " + 0.5, var_no, value FROM var_value WHERE "
+                "owner = " ID(4) "; INSERT INTO section_channel SELECT " ID(
+                    3) " + 0.5, chan, 1, 2, 3, 4, 5, 6 FROM section_channel WHERE section_id = " ID(4)},
+    };
+#undef ID
+    const std::string path = dir_.file("altered.cfs");
+    for (const auto &[what, sql] : cases) {
+        SCOPED_TRACE(what);
+        spit(path, original);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<int32_t> starts(kSections, -77), points(kSections, -77);
+            std::vector<float> scales(4 * kSections, -77.0f);
+            int16_t h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            const int16_t run = getChan()(h, c, 1, kSections, starts.data(), points.data(),
+                                          scales.data());
+            ASSERT_EQ(cfs().close(h), 0);
+            h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            int16_t each = 0;
+            for (int k = 0; k < kSections && each == 0; ++k) {
+                int32_t start, n;
+                float s[4];
+                each = cfs().getDSChan(h, c, k + 1, &start, &n, &s[0], &s[1], &s[2], &s[3]);
+                if (each == 0) {
+                    EXPECT_EQ(starts[k], start) << "channel " << c << " section " << k + 1;
+                    EXPECT_EQ(points[k], n) << "channel " << c << " section " << k + 1;
+                    EXPECT_EQ(std::memcmp(&scales[4 * static_cast<size_t>(k)], s, sizeof s), 0);
+                }
+            }
+            EXPECT_EQ(run, each) << "channel " << c;
+            ASSERT_EQ(cfs().close(h), 0);
+        }
+        for (int v = 0; v < 3; ++v) {
+            constexpr int32_t kStride = 8;
+            std::vector<char> values(kStride * kSections, '#');
+            int16_t h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            const int16_t run = getVar()(h, v, 1, kSections, values.data(), kStride);
+            ASSERT_EQ(cfs().close(h), 0);
+            h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            int16_t each = 0;
+            for (int k = 0; k < kSections && each == 0; ++k) {
+                char one[CFS_VAR_VALUE_AREA];
+                each = cfs().getVarVal(h, v, 1, k + 1, one);
+                const size_t width = v == 0 ? 2 : v == 1 ? 8 : std::strlen(one) + 1;
+                if (each == 0) {
+                    EXPECT_EQ(std::memcmp(&values[kStride * static_cast<size_t>(k)], one, width), 0)
+                        << "variable " << v << " section " << k + 1;
+                }
+            }
+            EXPECT_EQ(run, each) << "variable " << v;
+            ASSERT_EQ(cfs().close(h), 0);
+        }
+    }
+}
+
 TEST_F(ManySections, ChannelDataAfterTheRunReadsAsWithout) {
     auto elements = [](int16_t h, int c, int32_t n) {
         std::vector<unsigned char> buf(4096, 0);
