@@ -578,8 +578,9 @@ private:
      * close answers: creation's rename (create), or the deletion of the
      * stamp's journal (commitFirstState). */
     bool directoryUnsynced_ = false;
-    /* Syncs the directory that the stamp's commit left unsynced. */
-    void syncLeftDirectory();
+    /* Syncs the directory where creation or the stamp's commit left it
+     * unsynced; false when that sync fails. */
+    bool syncLeftDirectory();
     std::array<sqlite3_stmt *, kQCount> stmts_{};
 
     sqlite3_blob *blob_ = nullptr;

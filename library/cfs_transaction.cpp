@@ -298,6 +298,13 @@ int16_t CfsFile::commit() {
     if (const int16_t r = flushSums(); r != kOk) {
         return r;
     }
+    /* What creation or the stamp's commit left unsynced must last before
+     * this commit answers. A change of this transaction would have synced
+     * it already, so the transaction holds no change and nothing is lost:
+     * the commit answers -4 and a later one tries the sync again. */
+    if (!syncLeftDirectory()) {
+        return kErrStorage;
+    }
     /* In the rollback-journal mode with synchronous EXTRA the commit syncs
      * the journal before it overwrites pages of the file (a crash during
      * those writes must find every old page in it), the file before it
@@ -316,7 +323,6 @@ int16_t CfsFile::commit() {
     }
     accepted_ = false;
     stampPending_ = false;
-    syncLeftDirectory();
     /* Everything is committed now. Should the next transaction not begin,
      * the next operation begins it (ready). */
     run(kQBeginImmediate);
@@ -349,16 +355,19 @@ int16_t CfsFile::commitFirstState() {
     return r == kErrCannotOpen ? kOk : r;
 }
 
-/* A failure of this sync comes after the journal's deletion, the stamp's
- * commit's point of no return, so it fails nothing (see commit). */
-void CfsFile::syncLeftDirectory() {
-    if (directoryUnsynced_) {
-        const char *path = sqlite3_db_filename(db_, "main");
-        if (path != nullptr) {
-            store::syncDirectoryOf(path);
-        }
-        directoryUnsynced_ = false;
+/* Syncs the directory when creation's rename or the stamp's journal
+ * deletion is still unsynced there; false when that sync fails, which
+ * leaves it to be tried again. */
+bool CfsFile::syncLeftDirectory() {
+    if (!directoryUnsynced_) {
+        return true;
     }
+    const char *path = sqlite3_db_filename(db_, "main");
+    if (path == nullptr || !store::syncDirectoryOf(path)) {
+        return false;
+    }
+    directoryUnsynced_ = false;
+    return true;
 }
 
 int16_t CfsFile::finishClose() {
@@ -400,8 +409,8 @@ int16_t CfsFile::finishClose() {
 
 int16_t CfsFile::close() {
     int16_t r = dead_ ? kErrStorage : finishClose();
-    if (r == kOk) {
-        syncLeftDirectory();
+    if (r == kOk && !syncLeftDirectory()) {
+        r = kErrStorage; /* the file under the name may not last */
     }
     if (releaseConnection() != SQLITE_OK && r == kOk) {
         r = kErrStorage;

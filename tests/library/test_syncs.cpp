@@ -476,4 +476,44 @@ TEST(Syncs, AFailedSyncOfANewJournalsDirectoryFailsTheChange) {
     EXPECT_EQ(seenIn(path), (std::pair<std::string, int>{"kept", 0}));
 }
 
+/* When the directory sync that creation's rename or the stamp's commit
+ * left to a later commit or close fails, that commit or close answers -4
+ * (recorded), never 0; after a failed commit the sync is tried again, and
+ * the close that makes it answers 0. */
+TEST(Syncs, AFailedSyncOfWhatCreationAndTheStampLeftFailsTheCommitOrClose) {
+    struct Case {
+        const char *what;
+        bool stamp, commit;
+    };
+    for (const Case &c :
+         {Case{"create, close", false, false}, Case{"create, commit", false, true},
+          Case{"create, stamp, close", true, false}, Case{"create, stamp, commit", true, true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("s.cfs");
+        ASSERT_EQ(cfs().close(createBasic(path)), 0); /* one to create over */
+        const int16_t h = createBasic(path);
+        ASSERT_GE(h, 0);
+        std::vector<char> value(CFS_VAR_VALUE_AREA, 0);
+        if (c.stamp) {
+            ASSERT_EQ(cfs().setVarVal(h, 0, 0, 0, value.data()), 0);
+        }
+        clearError();
+        syncFaults = SyncFaults{true, 1, path + "-journal", {}};
+        const int16_t r = c.commit ? cfs().commit(h) : cfs().close(h);
+        const std::vector<SyncSeen> seen = syncFaults.seen;
+        syncFaults = SyncFaults();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_TRUE(seen[0].directory) << "the first sync is the directory's";
+        EXPECT_EQ(r, -4);
+        EXPECT_RECORDED(h, c.commit ? CFS_ORD_COMMIT_FILE : CFS_ORD_CLOSE_FILE, -4);
+        if (c.commit) {
+            EXPECT_EQ(cfs().close(h), 0);
+        }
+        int16_t again = cfs().open(path.c_str(), 0, 0);
+        EXPECT_GE(again, 0) << "the file under the name opens";
+        cfs().close(again);
+    }
+}
+
 }  // namespace
