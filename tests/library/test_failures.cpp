@@ -726,3 +726,143 @@ TEST(Crash, CreationsKilledAtAnyMomentLeaveACommittedFileAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+CfsGetSectionsFn getSectionsFn() {
+    return reinterpret_cast<CfsGetSectionsFn>(cfs().lookup(CFS_ORD_GET_SECTIONS));
+}
+CfsCheckPagesFn checkPagesFn() {
+    return reinterpret_cast<CfsCheckPagesFn>(cfs().lookup(CFS_ORD_CHECK_PAGES));
+}
+/* Every section of a file reads back, and every page checks (bytes checked against their sums). */
+int readsWhole(const std::string &path, int want) {
+    int16_t h = cfs().open(path.c_str(), 0, 0);
+    if (h < 0) return h;
+    int16_t ch, nf, nd, n;
+    int r = cfs().fileInfo(h, &ch, &nf, &nd, &n);
+    if (r == 0 && n != want) r = 1000 + n;
+    for (int s = 1; r == 0 && s <= n; ++s) {
+        const int32_t size = cfs().dsSize(h, s);
+        if (size < 0) {
+            r = size;
+            break;
+        }
+        std::vector<unsigned char> b(static_cast<size_t>(size) + 1);
+        if (size > 0) r = cfs().readData(h, s, 0, size, b.data());
+        int32_t st, pts;
+        float sc[4];
+        if (r == 0) r = cfs().getDSChan(h, 1, s, &st, &pts, &sc[0], &sc[1], &sc[2], &sc[3]);
+    }
+    if (r == 0) r = checkPagesFn()(h);
+    const int c = cfs().close(h);
+    return r != 0 ? r : c;
+}
+}  // namespace
+
+/* A read that writes the held sections and fails: -4, recorded for the
+ * read, the handle failed, the file at its last commit. A sweep over the
+ * n-th file operation. */
+TEST(StorageFailure, AReadThatWritesHeldSectionsAndFailsFailsTheHandle) {
+    useFaults();
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("failure at " + std::to_string(n));
+        TempDir dir;
+        const std::string path = dir.file("f.cfs");
+        int16_t h = committedFile(path);
+        ASSERT_GE(h, 0);
+        for (int s = 0; s < 5; ++s) {
+            ASSERT_EQ(writeAll(h, 0, 0, pattern(200, s)), 0);
+            ASSERT_EQ(cfs().insertDS(h, 0, 0), 0);
+        }
+        clearError();
+        faults::arm(n, faults::Kind::kIoError, false, 0);
+        const int32_t size = cfs().dsSize(h, 6);
+        const int16_t c = cfs().commit(h);
+        const bool fired = faults::disarm();
+        if (size < 0 || c != 0) {
+            EXPECT_EQ(c, -4);
+            EXPECT_EQ(cfs().close(h), -4);
+            const Seen got = seen(path);
+            EXPECT_TRUE(got == (Seen{"committed", 1}) || got == (Seen{"committed", 6})) << got;
+            if (size < 0) {
+                EXPECT_EQ(got, (Seen{"committed", 1}));
+            }
+        } else {
+            EXPECT_EQ(size, 200);
+            EXPECT_EQ(cfs().close(h), 0);
+            EXPECT_EQ(seen(path), (Seen{"committed", 6}));
+            EXPECT_EQ(readsWhole(path, 6), 0);
+        }
+        if (!fired) break;
+    }
+}
+
+/* One failure at the n-th file operation anywhere in a write with
+ * held sections, a read that writes them, a commit, a close, and an edit
+ * (checked at its first change) with held sections: a commit or close that
+ * answers 0 holds exactly what the operations since the last one answered
+ * 0 for; one that answers -4 leaves the state before; the file opens and
+ * reads whole. */
+TEST(StorageFailure, OneFailureAnywhereAcrossHeldSectionsAndAnEditsFirstCheck) {
+    useFaults();
+    for (faults::Kind kind :
+         {faults::Kind::kIoError, faults::Kind::kDiskFull, faults::Kind::kNoMemory}) {
+        for (bool sticky : {false, true}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE("kind " + std::to_string(static_cast<int>(kind)) + " sticky " +
+                             std::to_string(sticky) + " failure at " + std::to_string(n));
+                TempDir dir;
+                const std::string path = dir.file("f.cfs");
+                int16_t h = committedFile(path);
+                ASSERT_GE(h, 0);
+                Seen good{"committed", 1}, cur = good;
+                faults::arm(n, kind, sticky, 0);
+                auto place = [&](int16_t r) {
+                    if (r == 0) ++cur.sections;
+                };
+                auto comment = [&](int16_t r, const char *c) {
+                    if (r == 0) cur.comment = c;
+                };
+                for (int s = 0; s < 5; ++s) {
+                    writeAll(h, 0, 0, pattern(200, s));
+                    place(cfs().appendDS(h, 0, 0));
+                }
+                comment(cfs().setComment(h, "A"), "A");
+                cfs().dsSize(h, 3);
+                for (int s = 0; s < 3; ++s) {
+                    writeAll(h, 0, 0, pattern(300, s));
+                    place(cfs().insertDS(h, 0, 0));
+                }
+                int16_t c = cfs().commit(h);
+                if (c == 0)
+                    good = cur;
+                else
+                    cur = good;
+                writeAll(h, 0, 0, pattern(100, 7));
+                place(cfs().appendDS(h, 0, 0));
+                c = cfs().close(h);
+                if (c == 0)
+                    good = cur;
+                else
+                    cur = good;
+                const Seen afterWrite = good;
+                h = cfs().open(path.c_str(), 1, 0);
+                if (h >= 0) {
+                    std::vector<int32_t> sizes(16);
+                    std::vector<uint16_t> flags(16);
+                    getSectionsFn()(h, 1, cur.sections, sizes.data(), flags.data());
+                    writeAll(h, 0, 0, pattern(150, 8));
+                    place(cfs().appendDS(h, 0, 0));
+                    comment(cfs().setComment(h, "B"), "B");
+                    c = cfs().close(h);
+                    if (c == 0) good = cur;
+                }
+                const bool fired = faults::disarm();
+                const Seen got = seen(path);
+                EXPECT_EQ(got, good) << "after the write " << afterWrite;
+                EXPECT_EQ(readsWhole(path, got.sections), 0);
+                if (!fired) break;
+            }
+        }
+    }
+}
