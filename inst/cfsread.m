@@ -56,8 +56,16 @@ function [d, varargout] = cfsread (file, varargin)
   if (nargin < 1 || nargout > 1)
     error ('tolvexan:badArgument', 'usage: d = cfsread (file, name, value, ...)');
   end
-  opts = struct ('sections', ':', 'channels', ':', 'range', [], 'raw', false);
-  if (~ isempty (varargin))
+  persistent defaults;
+  if (isempty (defaults))
+    defaults = struct ('sections', ':', 'channels', ':', 'range', [], 'raw', false);
+  end
+  opts = defaults;
+  if (numel (varargin) == 2 && ischar (varargin{1}) && isrow (varargin{1}) ...
+      && isfield (defaults, varargin{1}))
+    % One option, named as it is known: what cfs_options does with it.
+    opts.(varargin{1}) = varargin{2};
+  elseif (~ isempty (varargin))
     opts = cfs_options (varargin, opts, 'cfsread');
   end
   range = opts.range;
@@ -123,24 +131,27 @@ function [d, varargout] = cfsread (file, varargin)
   % Each different x axis is made once (cfs_time: in Octave a range, three
   % numbers however long it is) and shared by the sections that have it,
   % which in most files is all of them.
-  xRows = [XO(:), XS(:), FIRST(:), COUNT(:)];
   if (nk * ns == 1)
-    kinds = xRows;
+    % One channel of one section: its axis, and its column as it came.
+    time = {{cfs_time(XO, XS, FIRST, COUNT)}};
+    data = {D};
   else
+    xRows = [XO(:), XS(:), FIRST(:), COUNT(:)];
     [kinds, which] = cfs_distinct_rows (xRows);
-  end
-  made = cell (rows (kinds), 1);
-  for j = 1:rows (kinds)
-    made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
-  end
-  if (rows (kinds) == 1)
-    % One axis for all: the same row of them in every section.
-    time = cell (1, ns);
-    time(:) = {made(ones (1, nk))};
-  else
-    time = cfs_by_section (reshape (made(which), nk, ns));
+    made = cell (rows (kinds), 1);
+    for j = 1:rows (kinds)
+      made{j} = cfs_time (kinds(j, 1), kinds(j, 2), kinds(j, 3), kinds(j, 4));
+    end
+    if (rows (kinds) == 1)
+      % One axis for all: the same row of them in every section.
+      time = cell (1, ns);
+      time(:) = {made(ones (1, nk))};
+    else
+      time = cfs_by_section (reshape (made(which), nk, ns));
+    end
+    data = cfs_by_section (D);
   end
   % The sections' structs are made once, with their samples.
-  d.sections = struct (fields{:}, 'data', cfs_by_section (D), 'time', time);
+  d.sections = struct (fields{:}, 'data', data, 'time', time);
   cfs_check_record ('read', 'read', file);
 end

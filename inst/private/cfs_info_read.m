@@ -34,19 +34,26 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   info.channels = fileChans(pick);
   % The class of each channel's stored values, '' for a code that is not
   % a sample type.
-  types = cfs_types ();
-  codes = [types.code];
+  persistent codes classes;
+  if (isempty (codes))
+    types = cfs_types ();
+    codes = [types.code];
+    classes = {types.class};
+  end
   for k = 1:numel (pick)
     at = find (codes == info.channels(k).dataType, 1);
     if (~ isempty (at))
-      info.channels(k).className = types(at).class;
+      info.channels(k).className = classes{at};
     end
   end
   info.fileVars = described.fileVars;
   sv = described.sectionVars;
   info.sectionVars = sv;
 
-  sections = cfs_pick (sections, {}, counts(4), 'data section', file);
+  if (~ (isa (sections, 'double') && isscalar (sections) && isreal (sections) && ~ issparse (sections) ...
+         && sections >= 1 && sections <= counts(4) && sections == fix (sections)))
+    sections = cfs_pick (sections, {}, counts(4), 'data section', file);
+  end
   try
     [flags, bytes, values, table, code] = cfs_native ('sections', file, h, sections, pick - 1, ...
                                                       [sv.type], [sv.size]);
@@ -59,33 +66,44 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
   % The structs are made from the matrices all at once.
   ns = numel (sections);
   nk = numel (pick);
-  vars = cfs_by_section (values);
-  % The channels' structs once for each kind of section, which the native
-  % helper found (sections that describe the chosen channels alike), and
-  % shared by the sections of that kind: in most files one kind, or a few.
-  kinds = table.kinds;
-  grid = struct ('points', num2cell (table.points(:, kinds)), ...
-                 'yScale', num2cell (table.yScale(:, kinds)), ...
-                 'yOffset', num2cell (table.yOffset(:, kinds)), ...
-                 'xScale', num2cell (table.xScale(:, kinds)), ...
-                 'xOffset', num2cell (table.xOffset(:, kinds)), ...
-                 'startOffset', num2cell (table.startOffset(:, kinds)));
-  if (nk > 0 && ns > 0)
-    made = cfs_by_section (reshape (grid, nk, numel (kinds)));
-    chan = made(table.which);
-  else
-    chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
-  end
-  % Flag numbers once for each different flag word.
-  if (ns == 1)
-    words = flags;
+  if (ns == 1 && nk == 1)
+    % One channel of one section, the common small read: its structs as
+    % the general path below makes them, without its steps.
+    vars = {values(:, 1)'};
+    chan = {struct('points', table.points, 'yScale', table.yScale, 'yOffset', table.yOffset, ...
+                   'xScale', table.xScale, 'xOffset', table.xOffset, ...
+                   'startOffset', table.startOffset)};
+    lists = {find(bitand (flags, 2 .^ (0:15))) - 1};
     which = 1;
   else
-    [words, which] = cfs_distinct_rows (flags(:));
-  end
-  lists = cell (1, numel (words));
-  for i = 1:numel (words)
-    lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
+    vars = cfs_by_section (values);
+    % The channels' structs once for each kind of section, which the native
+    % helper found (sections that describe the chosen channels alike), and
+    % shared by the sections of that kind: in most files one kind, or a few.
+    kinds = table.kinds;
+    grid = struct ('points', num2cell (table.points(:, kinds)), ...
+                   'yScale', num2cell (table.yScale(:, kinds)), ...
+                   'yOffset', num2cell (table.yOffset(:, kinds)), ...
+                   'xScale', num2cell (table.xScale(:, kinds)), ...
+                   'xOffset', num2cell (table.xOffset(:, kinds)), ...
+                   'startOffset', num2cell (table.startOffset(:, kinds)));
+    if (nk > 0 && ns > 0)
+      made = cfs_by_section (reshape (grid, nk, numel (kinds)));
+      chan = made(table.which);
+    else
+      chan = repmat ({reshape(grid(1:0), 1, 0)}, 1, ns);
+    end
+    % Flag numbers once for each different flag word.
+    if (ns == 1)
+      words = flags;
+      which = 1;
+    else
+      [words, which] = cfs_distinct_rows (flags(:));
+    end
+    lists = cell (1, numel (words));
+    for i = 1:numel (words)
+      lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
+    end
   end
   table.number = sections;
   fields = {'number', num2cell(sections), 'flags', num2cell(flags), ...

@@ -8,8 +8,16 @@ function h = cfs_open (file, enableWrite)
            cfs_shown (file));
   end
   if (~ isempty (file))
-    cfs_file_name (file, 'open');
-    cfs_remove_dead (file);
+    if (numel (file) > 1023 || ~ all (file))
+      cfs_file_name (file, 'open');
+    end
+    % What cfs_remove_dead does, called in place: this runs before every
+    % cfsread and cfsinfo, where two more calls cost more than the work.
+    try
+      cfs_native ('removeDead', file);
+    catch err
+      cfs_native_error (err);
+    end
   end
   h = tolvexan ('cfsOpenFile', file, enableWrite, 0);
   if (h < 0)
