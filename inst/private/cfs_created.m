@@ -4,20 +4,6 @@ function d = cfs_created (date, time)
   % A date of months 1 to 12 is counted here, as datenum counts it (days
   % from the year 0, then the time as a fraction of a day), which costs a
   % tenth of a call of datenum; any other goes to datenum.
-  % The last stamp's result is kept: reads of one file, sweep by sweep,
-  % ask for the same stamp again and again.
-  persistent lastDate lastTime last;
-  if (strcmp (date, lastDate) && strcmp (time, lastTime))
-    d = last;
-    return;
-  end
-  d = created (date, time);
-  lastDate = date;
-  lastTime = time;
-  last = d;
-end
-
-function d = created (date, time)
   dmy = sscanf (date, '%d/%d/%d');
   hms = sscanf (time, '%d:%d:%d');
   if (numel (dmy) ~= 3 || numel (hms) ~= 3)
