@@ -504,6 +504,7 @@ private:
     int16_t checkFileSums();
     void resetSums();
     int16_t sectionChecked(const SectionRec &s);
+    const SectionRec *checkedSection(int32_t n, int16_t *r);
     /* The first and last ids of a run read lazily whose ids rise with
      * its numbers (cfs_sections.cpp). */
     bool risingIds(int32_t first, int32_t count, int64_t *lo, int64_t *hi) const;

@@ -140,6 +140,18 @@ int16_t CfsFile::sections(int32_t first, int32_t count, int32_t *sizes, uint16_t
     return kOk;
 }
 
+/* Section n as a one-section operation finds it: present, and through the
+ * checks of its first use; nullptr, with *r the refusal, when it is not. */
+const SectionRec *CfsFile::checkedSection(int32_t n, int16_t *r) {
+    const SectionRec *sec = section(n);
+    if (sec == nullptr) {
+        *r = sectionFailure_;
+        return nullptr;
+    }
+    *r = sectionChecked(*sec);
+    return *r == kOk ? sec : nullptr;
+}
+
 int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
                                  int32_t *startOffsets, int32_t *points, float *scales) {
     if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
@@ -166,11 +178,9 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
         bool taken = false;
         if (rows.stepping()) {
             /* As sectionChannel: the section, its checks, then its row. */
-            const SectionRec *sec = section(first + k);
+            int16_t r;
+            const SectionRec *sec = checkedSection(first + k, &r);
             if (sec == nullptr) {
-                return sectionFailure_;
-            }
-            if (const int16_t r = sectionChecked(*sec); r != kOk) {
                 return r;
             }
             int64_t start64, points64;
@@ -235,11 +245,9 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
         bool taken = false;
         if (rows.stepping()) {
             /* As varValue: the section, its checks, then its value. */
-            const SectionRec *sec = section(first + k);
+            int16_t r;
+            const SectionRec *sec = checkedSection(first + k, &r);
             if (sec == nullptr) {
-                return sectionFailure_;
-            }
-            if (const int16_t r = sectionChecked(*sec); r != kOk) {
                 return r;
             }
             if (rows.at(sec->id) && sqlite3_column_type(rows.row(), 2) == SQLITE_BLOB) {
