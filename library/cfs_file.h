@@ -535,6 +535,8 @@ private:
      * which the record was read from (a file read lazily). */
     static void layRecord(const SectionRec &s, checksum::Layout *layout);
     int sumDescriptions(int64_t owner, int32_t number);
+    /* Stores one sum of an owner's part (kSqPut). */
+    int putSum(int64_t owner, int64_t part, uint64_t sum);
     /* The number of a placed section, whose record is in sections_. */
     int32_t numberOf(const SectionRec &s) const {
         return static_cast<int32_t>(&s - sections_.data()) + 1;

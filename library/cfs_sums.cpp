@@ -218,16 +218,20 @@ int CfsFile::sumDescriptions(int64_t owner, int32_t number) {
     if (rc != SQLITE_OK) {
         return rc;
     }
+    return putSum(owner, checksum::kDescriptions, layout.sum());
+}
+
+int CfsFile::putSum(int64_t owner, int64_t part, uint64_t sum) {
+    int rc;
     sqlite3_stmt *put = sumStmt(kSqPut, &rc);
     if (put == nullptr) {
         return rc;
     }
     Reset reset(put);
     sqlite3_bind_int64(put, 1, owner);
-    sqlite3_bind_int64(put, 2, checksum::kDescriptions);
-    sqlite3_bind_int64(put, 3, static_cast<int64_t>(layout.sum()));
-    rc = sqlite3_step(put);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    sqlite3_bind_int64(put, 2, part);
+    sqlite3_bind_int64(put, 3, static_cast<int64_t>(sum));
+    return sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
 }
 
 void CfsFile::StoredSums::take(sqlite3_stmt *s, int at) {
@@ -563,10 +567,6 @@ int CfsFile::ensureSumTable() {
 
 int CfsFile::sumRows(int64_t id, int64_t size) {
     int rc;
-    sqlite3_stmt *put = sumStmt(kSqPut, &rc);
-    if (put == nullptr) {
-        return rc;
-    }
     if (rowBuf_.size() < static_cast<size_t>(kChunkBytes)) {
         rowBuf_.resize(static_cast<size_t>(kChunkBytes));
     }
@@ -578,13 +578,7 @@ int CfsFile::sumRows(int64_t id, int64_t size) {
             rc = sqlite3_blob_read(blob_, rowBuf_.data(), static_cast<int>(length), 0);
         }
         if (rc == SQLITE_OK) {
-            Reset reset(put);
-            sqlite3_bind_int64(put, 1, id);
-            sqlite3_bind_int64(put, 2, i);
-            sqlite3_bind_int64(
-                put, 3,
-                static_cast<int64_t>(checksum::of(rowBuf_.data(), static_cast<size_t>(length))));
-            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+            rc = putSum(id, i, checksum::of(rowBuf_.data(), static_cast<size_t>(length)));
         }
         if (rc != SQLITE_OK) {
             return rc;
@@ -622,23 +616,13 @@ int CfsFile::sumPlaced(int64_t id, int64_t size, const checksum::Layout &descrip
     if (!running) {
         rc = sumRows(id, size);
     } else {
-        sqlite3_stmt *put = sumStmt(kSqPut, &rc);
-        for (size_t i = 0; put != nullptr && rc == SQLITE_OK && i < rows.size(); ++i) {
-            Reset reset(put);
-            sqlite3_bind_int64(put, 1, id);
-            sqlite3_bind_int64(put, 2, static_cast<int64_t>(i));
-            sqlite3_bind_int64(put, 3, static_cast<int64_t>(rows[i]));
-            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        for (size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
+            rc = putSum(id, static_cast<int64_t>(i), rows[i]);
         }
     }
     running_->reset();
-    sqlite3_stmt *put = rc == SQLITE_OK ? sumStmt(kSqPut, &rc) : nullptr;
-    if (put != nullptr) {
-        Reset reset(put);
-        sqlite3_bind_int64(put, 1, id);
-        sqlite3_bind_int64(put, 2, checksum::kDescriptions);
-        sqlite3_bind_int64(put, 3, static_cast<int64_t>(descriptions.sum()));
-        rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+    if (rc == SQLITE_OK) {
+        rc = putSum(id, checksum::kDescriptions, descriptions.sum());
     }
     if (rc == SQLITE_OK) {
         fileDirty_ = true; /* the count of sections is in the file's sum */
@@ -728,13 +712,8 @@ int16_t CfsFile::flushSums() {
     if (rc == SQLITE_OK && fileDirty_) {
         uint64_t sum = 0;
         rc = checksum::fileSum(db_, &sum);
-        sqlite3_stmt *put = rc == SQLITE_OK ? sumStmt(kSqPut, &rc) : nullptr;
-        if (put != nullptr) {
-            Reset reset(put);
-            sqlite3_bind_int64(put, 1, 0);
-            sqlite3_bind_int64(put, 2, checksum::kDescriptions);
-            sqlite3_bind_int64(put, 3, static_cast<int64_t>(sum));
-            rc = sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        if (rc == SQLITE_OK) {
+            rc = putSum(0, checksum::kDescriptions, sum);
         }
     }
     if (rc != SQLITE_OK) {
