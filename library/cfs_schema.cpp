@@ -268,6 +268,9 @@ int16_t CfsFile::create(const CreateArgs &a, std::unique_ptr<CfsFile> *out) {
         Connection db;
         rc = openDb(temp, SQLITE_OPEN_READWRITE, db.out());
         if (rc == SQLITE_OK) {
+            rc = writeEachPage(db.get());
+        }
+        if (rc == SQLITE_OK) {
             rc = buildFile(db.get(), a, fileVars, dsVars);
             if (db.close() != SQLITE_OK && rc == SQLITE_OK) {
                 rc = SQLITE_IOERR;

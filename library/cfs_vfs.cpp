@@ -33,6 +33,9 @@ namespace {
 constexpr sqlite3_int64 kGather = 64 * 1024;
 constexpr sqlite3_int64 kReadAhead = 64 * 1024;
 
+/* The file control that ends gathering for a file (writeEachPage). */
+constexpr int kWriteEachPage = 0x54760001;
+
 struct File {
     sqlite3_file base;
     sqlite3_file *real;
@@ -173,6 +176,10 @@ int xFileControl(sqlite3_file *file, int op, void *arg) {
     File *f = of(file);
     const int rc = flush(f);
     forget(f);
+    if (op == kWriteEachPage) {
+        f->gather = false;
+        return rc;
+    }
     return rc != SQLITE_OK ? rc : f->real->pMethods->xFileControl(f->real, op, arg);
 }
 
@@ -307,6 +314,8 @@ int xCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *t) {
 }
 
 }  // namespace
+
+int writeEachPage(sqlite3 *db) { return sqlite3_file_control(db, "main", kWriteEachPage, nullptr); }
 
 void deferDeletionSync(const char *name) { deferred() = name != nullptr ? name : ""; }
 
