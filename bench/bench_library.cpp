@@ -121,10 +121,24 @@ void writeSweeps(const std::string &path, int sections, int perSection) {
     OK(c.close(h));
 }
 
-/* Writes n samples as one section in pieces of at most 65528 bytes. */
-void writeLong(const std::string &path, const std::vector<int16_t> &x, bool commit) {
-    const int16_t h = c.create(path.c_str(), "bench", 0, 1, nullptr, nullptr, 0, 0);
+/* Writes n samples as one section in pieces of at most 65528 bytes. With
+ * stamp, the file has one file variable, set right after creation, as the
+ * module's creation does (the writer's stamp). */
+void writeLong(const std::string &path, const std::vector<int16_t> &x, bool commit,
+               bool stamp = false) {
+    CfsVarDesc var;
+    std::memset(&var, 0, sizeof var);
+    std::strcpy(var.description, "stamp");
+    var.varType = 2;
+    const int16_t h = c.create(path.c_str(), "bench", 0, 1, stamp ? &var : nullptr, nullptr,
+                               stamp ? 1 : 0, 0);
     OK(h);
+    if (stamp) {
+        char value[CFS_VAR_VALUE_AREA] = {0};
+        const int16_t v = 1600;
+        std::memcpy(value, &v, sizeof v);
+        OK(c.setVarVal(h, 0, 0, 0, value));
+    }
     OK(c.setFileChan(h, 0, "x", "mV", "s", 2, 0, 2, 0));
     const size_t bytes = x.size() * 2;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(x.data());
@@ -277,13 +291,13 @@ void perSection() {
     }
 }
 
-void durable(size_t n, double goalTime, double goalBytes) {
+void durable(size_t n, double goalTime, double goalBytes, bool stamp = false) {
     const std::vector<int16_t> x = samples(n);
     const std::string cfsPath = dir + "/durable.cfs", raw = dir + "/durable.bin";
     long long ours = 0, theirs = 0;
     const double t = timed(5, [&] {
         const long long b0 = ioWriteBytes();
-        writeLong(cfsPath, x, true);
+        writeLong(cfsPath, x, true, stamp);
         ours = ioWriteBytes() - b0;
     });
     const double p = timed(5, [&] {
@@ -292,7 +306,8 @@ void durable(size_t n, double goalTime, double goalBytes) {
         theirs = ioWriteBytes() - b0;
     });
     char what[96];
-    std::snprintf(what, sizeof what, "durable write of %zu int16 (create..close)", n);
+    std::snprintf(what, sizeof what, "durable write of %zu int16 (create%s..close)", n,
+                  stamp ? " + stamp" : "");
     row(what, t, "fwrite + fdatasync", p, goalTime);
     std::printf("%-52s %10lld bytes written to disk, %.2f x the samples' (fwrite: %lld)", "", ours,
                 static_cast<double>(ours) / (2.0 * static_cast<double>(n)), theirs);
@@ -388,6 +403,7 @@ int main(int argc, char **argv) {
     if (want("section")) perSection();
     if (want("durable")) {
         durable(100000, 1.5, 1.5);
+        durable(100000, 1.5, 1.5, true);
         durable(big, 1.0, 0);
     }
     if (want("open")) openCost();
