@@ -11,8 +11,7 @@
  *   change, a file control, the close). The database file is only trusted
  *   after a sync, which writes the buffer first, so a process killed with
  *   writes in the buffer leaves what a power loss before those writes
- *   would: the journal restores the last commit. Long runs of such writes
- *   are handed to the kernel's writeback as they go (wrote);
+ *   would: the journal restores the last commit;
  * - a connection that reads, when a read follows on from the one before
  *   (the pages of a long section), reads the next 64 KiB at once and
  *   serves the reads that follow from them, until the lock changes: while
@@ -20,9 +19,7 @@
  * Journals and other files pass straight through, except that a journal
  * is always opened as one that is there already (openJournal).
  */
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -48,67 +45,9 @@ struct File {
     sqlite3_int64 bufferAt; /* file offset of buffer[0] */
     sqlite3_int64 bufferLen;
     sqlite3_int64 lastEnd; /* end of the last read, for read-ahead */
-    int fd;                /* the descriptor below, for early writeback; -1 */
-    sqlite3_int64 runAt;   /* a run of written bytes not yet sent on (fd) */
-    sqlite3_int64 runEnd;
 };
 
 File *of(sqlite3_file *f) { return reinterpret_cast<File *>(f); }
-
-/* Long runs of pages written one after the other (a section's bytes) are
- * handed to the kernel's writeback as they come, in pieces of kRun, so
- * that the disk works while the rest is prepared and the commit's sync
- * waits only for the last of them. This only starts what the kernel may
- * start itself at any moment: SQLite writes no page into the file before
- * the journal that keeps its old content is synced, and nothing is
- * trusted before the commit's sync, which still waits for every byte. */
-constexpr sqlite3_int64 kRun = 1024 * 1024;
-
-void wrote(File *f, sqlite3_int64 off, sqlite3_int64 len) {
-#ifdef __linux__
-    if (f->fd < 0) {
-        return;
-    }
-    if (off != f->runEnd) {
-        f->runAt = off;
-    }
-    f->runEnd = off + len;
-    if (f->runEnd - f->runAt >= kRun) {
-        sync_file_range(f->fd, f->runAt, f->runEnd - f->runAt, SYNC_FILE_RANGE_WRITE);
-        f->runAt = f->runEnd;
-    }
-#else
-    (void)f;
-    (void)off;
-    (void)len;
-#endif
-}
-
-/* The descriptor SQLite's unix layer writes the file through: the int that
- * follows three pointers in its file object (methods, VFS, inode), taken
- * only when it is open for writing on the very file of that name. */
-int descriptorOf(sqlite3_vfs *u, sqlite3_file *real, const char *name) {
-#ifdef __linux__
-    if (name == nullptr || std::strncmp(u->zName, "unix", 4) != 0 ||
-        u->szOsFile < static_cast<int>(3 * sizeof(void *) + sizeof(int))) {
-        return -1;
-    }
-    int fd;
-    std::memcpy(&fd, reinterpret_cast<const char *>(real) + 3 * sizeof(void *), sizeof fd);
-    struct stat a, b;
-    const int mode = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
-    if (mode < 0 || (mode & O_ACCMODE) != O_RDWR || fstat(fd, &a) != 0 || stat(name, &b) != 0 ||
-        a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
-        return -1;
-    }
-    return fd;
-#else
-    (void)u;
-    (void)real;
-    (void)name;
-    return -1;
-#endif
-}
 
 int flush(File *f) {
     if (!f->gather || f->bufferLen == 0) {
@@ -116,9 +55,6 @@ int flush(File *f) {
     }
     const int rc = f->real->pMethods->xWrite(f->real, f->buffer, static_cast<int>(f->bufferLen),
                                              f->bufferAt);
-    if (rc == SQLITE_OK) {
-        wrote(f, f->bufferAt, f->bufferLen);
-    }
     f->bufferLen = 0;
     return rc;
 }
@@ -190,11 +126,7 @@ int xWrite(sqlite3_file *file, const void *in, int amt, sqlite3_int64 off) {
         return rc;
     }
     if (amt >= kGather) {
-        const int written = f->real->pMethods->xWrite(f->real, in, amt, off);
-        if (written == SQLITE_OK) {
-            wrote(f, off, amt);
-        }
-        return written;
+        return f->real->pMethods->xWrite(f->real, in, amt, off);
     }
     std::memcpy(f->buffer, in, static_cast<size_t>(amt));
     f->bufferAt = off;
@@ -246,7 +178,6 @@ int xFileControl(sqlite3_file *file, int op, void *arg) {
     forget(f);
     if (op == kWriteEachPage) {
         f->gather = false;
-        f->fd = -1;
         return rc;
     }
     return rc != SQLITE_OK ? rc : f->real->pMethods->xFileControl(f->real, op, arg);
@@ -337,7 +268,6 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, i
         f->gather = !readOnly && f->buffer != nullptr;
         f->readAhead = readOnly && f->buffer != nullptr;
     }
-    f->fd = f->gather ? descriptorOf(u, f->real, name) : -1;
     f->lastEnd = -1;
     f->base.pMethods = &kMethods;
     return SQLITE_OK;
