@@ -55,6 +55,20 @@ mxArray *fileValue(int32_t handle, int32_t varNo, int16_t type, int16_t size) {
     return value[0];
 }
 
+// A variable's description as the library gives it (operation 16): its
+// type code is the signed byte the library writes.
+struct VarDesc {
+    int16_t type = 0, size = 0;
+    char units[CFS_VARDESC_UNITS_LEN] = {}, description[CFS_VARDESC_DESC_LEN] = {};
+};
+VarDesc varDesc(int32_t handle, int32_t varNo, int32_t kind) {
+    VarDesc d;
+    uint8_t type[2] = {};
+    cfs::getVarDesc(handle, varNo, kind, &d.size, type, d.units, d.description);
+    d.type = static_cast<int8_t>(type[0]);
+    return d;
+}
+
 mxArray *scalar(double v) { return mxCreateDoubleScalar(v); }
 
 // The kinds of ns sections whose descriptions are the columns of the
@@ -62,22 +76,33 @@ mxArray *scalar(double v) { return mxCreateDoubleScalar(v); }
 // which[i] the kind of column i. Columns are alike when their bytes are.
 void sectionKinds(const double *const *fields, int nf, std::size_t nk, std::size_t ns,
                   std::vector<double> *kinds, std::vector<double> *which) {
-    const std::size_t bytes = nk * sizeof(double);
+    // A field's value as its bits, so that a -0 or a NaN compares as itself.
+    const auto bits = [&](int f, std::size_t column, std::size_t row) {
+        uint64_t b = 0;
+        std::memcpy(&b, fields[f] + column * nk + row, sizeof b);
+        return b;
+    };
     const auto alike = [&](std::size_t a, std::size_t b) {
         for (int f = 0; f < nf; ++f)
-            if (std::memcmp(fields[f] + a * nk, fields[f] + b * nk, bytes) != 0) return false;
+            for (std::size_t e = 0; e < nk; ++e)
+                if (bits(f, a, e) != bits(f, b, e)) return false;
         return true;
     };
-    // Kinds by a hash of their bytes (FNV-1a); alike() decides.
+    // Kinds by a hash of their bits; alike() decides. Most files describe
+    // every section as the one before, which is tried first, unhashed.
     std::unordered_multimap<uint64_t, std::size_t> seen;
     std::vector<std::size_t> first;
     which->assign(ns, 0);
+    std::size_t last = 0;
     for (std::size_t i = 0; i < ns; ++i) {
-        uint64_t hash = 14695981039346656037ull;
-        for (int f = 0; f < nf; ++f) {
-            const unsigned char *b = reinterpret_cast<const unsigned char *>(fields[f] + i * nk);
-            for (std::size_t e = 0; e < bytes; ++e) hash = (hash ^ b[e]) * 1099511628211ull;
+        if (i > 0 && alike(first[last], i)) {
+            (*which)[i] = static_cast<double>(last + 1);
+            continue;
         }
+        uint64_t hash = 14695981039346656037ull;
+        for (int f = 0; f < nf; ++f)
+            for (std::size_t e = 0; e < nk; ++e) hash = (hash ^ bits(f, i, e)) * 1099511628211ull;
+        hash ^= hash >> 32;
         std::size_t kind = first.size();
         const auto range = seen.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
@@ -89,6 +114,7 @@ void sectionKinds(const double *const *fields, int nf, std::size_t nk, std::size
             first.push_back(i);
             seen.emplace(hash, kind);
         }
+        last = kind;
         (*which)[i] = static_cast<double>(kind + 1);
     }
     kinds->resize(first.size());
@@ -150,17 +176,12 @@ void describe(const Args &in, int, mxArray *outputs[]) {
         const int n = std::max(count - from, 0);
         mxArray *vars = mxCreateStructMatrix(1, n, values ? 5 : 4, varFields);
         for (int i = 0; i < n; ++i) {
-            const int v = from + i;
-            int16_t size = 0;
-            uint8_t type[2] = {};
-            char units[CFS_VARDESC_UNITS_LEN] = {}, description[CFS_VARDESC_DESC_LEN] = {};
-            cfs::getVarDesc(h, v, kind, &size, type, units, description);
-            const int16_t code = static_cast<int8_t>(type[0]);
-            mxSetFieldByNumber(vars, i, 0, text(description));
-            mxSetFieldByNumber(vars, i, 1, text(units));
-            mxSetFieldByNumber(vars, i, 2, scalar(code));
-            mxSetFieldByNumber(vars, i, 3, scalar(size));
-            if (values) mxSetFieldByNumber(vars, i, 4, fileValue(h, v, code, size));
+            const VarDesc d = varDesc(h, from + i, kind);
+            mxSetFieldByNumber(vars, i, 0, text(d.description));
+            mxSetFieldByNumber(vars, i, 1, text(d.units));
+            mxSetFieldByNumber(vars, i, 2, scalar(d.type));
+            mxSetFieldByNumber(vars, i, 3, scalar(d.size));
+            if (values) mxSetFieldByNumber(vars, i, 4, fileValue(h, from + i, d.type, d.size));
         }
         return vars;
     };
@@ -168,11 +189,10 @@ void describe(const Args &in, int, mxArray *outputs[]) {
     const char *writerFields[] = {"description", "units", "value"};
     mxArray *writer = mxCreateStructMatrix(1, 1, 3, writerFields);
     if (nfv > 0) {
-        mxArray *stamp = variables(0, 1, 0, true);
-        for (int f = 0; f < 2; ++f)
-            mxSetFieldByNumber(writer, 0, f, mxDuplicateArray(mxGetFieldByNumber(stamp, 0, f)));
-        mxSetFieldByNumber(writer, 0, 2, mxDuplicateArray(mxGetFieldByNumber(stamp, 0, 4)));
-        mxDestroyArray(stamp);
+        const VarDesc d = varDesc(h, 0, 0);
+        mxSetFieldByNumber(writer, 0, 0, text(d.description));
+        mxSetFieldByNumber(writer, 0, 1, text(d.units));
+        mxSetFieldByNumber(writer, 0, 2, fileValue(h, 0, d.type, d.size));
     } else {
         const mwSize none[2] = {0, 0};
         mxSetFieldByNumber(writer, 0, 0, mxCreateCharArray(2, none));

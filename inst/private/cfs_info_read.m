@@ -75,6 +75,8 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
                    'startOffset', table.startOffset)};
     lists = {find(bitand (flags, 2 .^ (0:15))) - 1};
     which = 1;
+    flagCells = num2cell (flags);
+    byteCells = num2cell (bytes);
   else
     vars = cfs_by_section (values);
     % The channels' structs once for each kind of section, which the native
@@ -104,10 +106,12 @@ function [info, table, fields] = cfs_info_read (h, file, sections, channels)
     for i = 1:numel (words)
       lists{i} = find (bitand (words(i), 2 .^ (0:15))) - 1;
     end
+    flagCells = cfs_each (flags);
+    byteCells = cfs_each (bytes);
   end
   table.number = sections;
-  fields = {'number', num2cell(sections), 'flags', num2cell(flags), ...
-            'flagNumbers', reshape(lists(which), 1, ns), 'bytes', num2cell(bytes), ...
+  fields = {'number', num2cell(sections), 'flags', flagCells, ...
+            'flagNumbers', reshape(lists(which), 1, ns), 'bytes', byteCells, ...
             'vars', vars, 'channels', chan};
   if (nargout < 3)
     info.sections = struct (fields{:});
