@@ -490,9 +490,34 @@ int16_t CFS_CALL getSectionsVar(int32_t handle, int32_t varNo, int32_t first, in
     }));
 }
 
+/* Refusals of 104 are not recorded: a caller that meets one reads the run
+ * again with operation 20, whose own refusals are then the ones recorded,
+ * as they would have been without 104. A failure that fails the handle is
+ * recorded as any operation's. */
+int16_t CFS_CALL getSectionsData(int32_t handle, int32_t channel, int32_t first, int32_t count,
+                                 const int32_t *firstElements, const int32_t *counts, void *buffer,
+                                 int32_t areaBytes) {
+    int32_t refusal = kOk;
+    const int32_t r = onFile(CFS_ORD_GET_SECTIONS_DATA, handle, [&](CfsFile &f) -> int32_t {
+        int32_t got;
+        try {
+            got = f.sectionsData(channel, first, count, firstElements, counts, buffer, areaBytes);
+        } catch (const std::bad_alloc &) {
+            got = kErrNoMemory;
+        }
+        if (f.dead()) {
+            return got;
+        }
+        refusal = got;
+        return kOk;
+    });
+    return narrow(r != kOk ? r : refusal);
+}
+
 static_assert(std::is_same_v<decltype(&getSections), CfsGetSectionsFn>);
 static_assert(std::is_same_v<decltype(&getSectionsChan), CfsGetSectionsChanFn>);
 static_assert(std::is_same_v<decltype(&getSectionsVar), CfsGetSectionsVarFn>);
+static_assert(std::is_same_v<decltype(&getSectionsData), CfsGetSectionsDataFn>);
 
 template <typename F>
 void *address(F f) {
@@ -534,6 +559,7 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_GET_SECTIONS: return address(&getSections);
     case CFS_ORD_GET_SECTIONS_CHAN: return address(&getSectionsChan);
     case CFS_ORD_GET_SECTIONS_VAR: return address(&getSectionsVar);
+    case CFS_ORD_GET_SECTIONS_DATA: return address(&getSectionsData);
     case CFS_ORD_LAST_FAILURE: return address(&lastFailure);
     case CFS_ORD_FILE_CHECKS: return address(&fileChecks);
     case CFS_ORD_CHECK_PAGES: return address(&checkPages);
