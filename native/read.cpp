@@ -2,21 +2,25 @@
 //
 // Reads elements first(k, i) to first(k, i) + count(k, i) - 1 of channel
 // chans(k) (from 0, of data type code types(k)) in data section numbers(i)
-// (from 1). columns{k} (a 1 x numel(chans) cell) is one column that holds
-// channel k's runs end to end, section after section in the order of
-// `numbers`: physical values, stored * yScale + yOffset, or with raw the
-// stored values in their own class. The caller cuts it into the sections'
-// columns (by count(k, :)); one array a channel is much cheaper for the
-// host to take than one a section. The column is filled as the library
-// delivers each piece (operation 20, at most 32767, 16383 or 8191
-// elements a call by element size). A channel whose type code is not a
-// sample type gives an empty double column where it has no elements to
-// read, and is refused before any read where it has.
+// (from 1): physical values, stored * yScale + yOffset, or with raw the
+// stored values in their own class. columns is a 1 x numel(chans) cell.
+// In Octave, with more than one section, columns{k} is a numel(numbers) x
+// 1 cell of channel k's runs (count(k, i) x 1 each) in the order of
+// `numbers`, cut by the interpreter from a few columns (kGroupElements);
+// otherwise (one section, or in MATLAB, which takes returned arrays as
+// they are) it is one column that holds channel k's runs end to end,
+// which the caller cuts by count(k, :). Consecutive sections' short runs
+// are read in batches with the library's operation 104 where it has it;
+// other runs, and a batch it refuses, piece by piece with operation 20 (at
+// most 32767, 16383 or 8191 elements a call by element size). A channel
+// whose type code is not a sample type gives empty double runs where it
+// has no elements to read, and is refused before any read where it has.
 //
 // Errors, raised when a channel's reads are done: tolvexan:read when the
 // library refused a piece (its result 0 or an error) or delivered fewer
 // elements than asked; at once tolvexan:damaged for a piece whose stored
-// bytes fail their checksum (-12), naming the section and the channel.
+// bytes fail their checksum (-12, as the piece's result or as operation
+// 110 gives it), naming the section and the channel.
 #include <cstdint>
 #include <cstring>
 #include <string>
