@@ -596,4 +596,57 @@ TEST_F(ManySections, SectionsDataOfADamagedSectionAnswersAsOperation20) {
     }
 }
 
+/* Sections of interleaved channels, some of them longer than the library
+ * reads from one statement over their rows, read by 104 twice (the second
+ * time from rows already checked) as operation 20 reads them. */
+TEST(ManySectionsData, InterleavedAndLongSectionsAnswerAsOperation20) {
+    TempDir dir;
+    const std::string path = dir.file("interleaved.cfs");
+    const int16_t w = createBasic(path);
+    ASSERT_GE(w, 0);
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(cfs().setFileChan(w, c, "c", "", "", 2, 0, 4, 0), 0);
+    }
+    /* Section s holds sizes[s - 1] bytes: points of 4 bytes, channel 1's
+     * elements at 2 + 4e. */
+    const int32_t sizes[] = {400, 100000, 40, 262144, 8};
+    for (int s = 1; s <= 5; ++s) {
+        ASSERT_EQ(writeAll(w, 0, 0, pattern(static_cast<size_t>(sizes[s - 1]), s)), 0);
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(cfs().setDSChan(w, c, 0, 2 * c, sizes[s - 1] / 4, 1, 0, 1, 0), 0);
+        }
+        ASSERT_EQ(cfs().insertDS(w, 0, 0), 0);
+    }
+    ASSERT_EQ(cfs().close(w), 0);
+    const int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    const int32_t from[5] = {3, 0, 1, 100, 0};
+    const int32_t counts[5] = {90, 25000, 9, 32767, 2};
+    for (int c = 0; c < 2; ++c) {
+        std::vector<unsigned char> want;
+        for (int s = 0; s < 5; ++s) {
+            int16_t answer;
+            const auto one = oneSection(h, c, s + 1, from[s], counts[s], 2, &answer);
+            ASSERT_EQ(answer, counts[s]);
+            want.insert(want.end(), one.begin(), one.end());
+        }
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE("channel " + std::to_string(c) + ", time " + std::to_string(time));
+            /* A file just opened the first time: no row checked yet. */
+            const int16_t f = time == 0 ? cfs().open(path.c_str(), 0, 0) : h;
+            ASSERT_GE(f, 0);
+            std::vector<unsigned char> got(want.size(), 0);
+            EXPECT_EQ(
+                getData()(f, c, 1, 5, from, counts, got.data(), static_cast<int32_t>(got.size())),
+                0);
+            EXPECT_EQ(got, want);
+            if (f != h) {
+                EXPECT_EQ(cfs().close(f), 0);
+            }
+        }
+    }
+    EXPECT_EQ(closer.close(), 0);
+}
+
 }  // namespace
