@@ -291,7 +291,6 @@ private:
         kQInsertSums,
         kQRunChannel,
         kQRunValues,
-        kQRunChunks,
         kQCount
     };
     /* The rows of the statements above that insert many at once. */
@@ -481,12 +480,6 @@ private:
      * starting at byte start) into out, end to end. */
     int16_t readElements(const SectionRec &sec, const ChannelDesc &c, int64_t start,
                          int32_t firstElement, int64_t n, unsigned char *out);
-    /* The same for a section of one chunk row, from the row statement s
-     * stands on (id, data), at cachedStart_; false where the row cannot be
-     * used as it is, and the read is to be made the one way
-     * (cfs_sections.cpp). */
-    bool rowElements(sqlite3_stmt *s, const SectionRec &sec, const ChannelDesc &c,
-                     int32_t firstElement, int64_t n, unsigned char *out);
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                        const unsigned char *src);
     int16_t growStaged(int64_t newSize);
@@ -544,12 +537,6 @@ private:
     int16_t keepSums(int64_t id, SectionSums &&entry);
     int16_t checkedRead(const SectionRec &s, int64_t index, int64_t within, int64_t take,
                         unsigned char *dst, bool *served);
-    /* Whether row `index` of section s, whose bytes a read already holds
-     * (from a statement over many rows), may be used as they are: true when
-     * they need no check or pass it (the row is then verified); false when
-     * the read is to be made the one way, checkedRead's, which answers what
-     * it finds. */
-    bool rowInHand(const SectionRec &s, int64_t index, const unsigned char *row, int64_t length);
     void wroteBytes(const SectionRec &s, int64_t offset, int64_t bytes, const unsigned char *src);
     void changedSection(int64_t id);
     void changedFile() { fileDirty_ = true; }

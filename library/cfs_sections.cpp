@@ -14,8 +14,7 @@ namespace tolvexan::cfslib {
 namespace {
 
 /* The rows of a run of sections that one statement gives in the order of
- * the sections' ids (kQRunChannel, kQRunValues: the owner's id first;
- * kQRunChunks: the chunk's id, which rises with its section's),
+ * the sections' ids (kQRunChannel, kQRunValues: the owner's id first),
  * stepped along a run whose ids rise. A section whose row it lacks is read
  * on its own, as one section at a time reads it. */
 class RunRows {
@@ -27,9 +26,7 @@ public:
         if (s_ != nullptr) {
             sqlite3_bind_int64(s_, 1, lo);
             sqlite3_bind_int64(s_, 2, hi);
-            if (sqlite3_bind_parameter_count(s_) >= 3) {
-                sqlite3_bind_int(s_, 3, item);
-            }
+            sqlite3_bind_int(s_, 3, item);
         }
     }
     bool stepping() const { return s_ != nullptr; }
@@ -74,11 +71,6 @@ private:
     bool stepped_ = false;
     int failure_ = SQLITE_OK;
 };
-
-/* Sections of at most this many bytes are read by 104 from a statement
- * over the run's chunk rows (larger rows span pages, and a piece of one is
- * read without the rest). */
-constexpr int64_t kRowInHandBytes = 64 * 1024;
 
 }  // namespace
 
@@ -289,33 +281,6 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
     return kOk;
 }
 
-/* The elements of a short section (one chunk row) from the row that a
- * statement over the run's chunk rows stands on (its id and data); false
- * where the row cannot be used as it is. */
-bool CfsFile::rowElements(sqlite3_stmt *s, const SectionRec &sec, const ChannelDesc &c,
-                          int32_t firstElement, int64_t n, unsigned char *out) {
-    if (sqlite3_column_type(s, 1) != SQLITE_BLOB) {
-        return false;
-    }
-    const auto *row = static_cast<const unsigned char *>(sqlite3_column_blob(s, 1));
-    const int64_t length = sqlite3_column_bytes(s, 1);
-    if (row == nullptr || !rowInHand(sec, 0, row, length)) {
-        return false;
-    }
-    /* The section's stored elements are inside its bytes, all of them in
-     * this row. */
-    const int64_t width = cfsElementSize(c.dataType);
-    const unsigned char *from = row + cachedStart_ + int64_t{firstElement} * c.spacing;
-    if (c.spacing == width) {
-        std::memcpy(out, from, static_cast<size_t>(n * width));
-        return true;
-    }
-    for (int64_t i = 0; i < n; ++i) {
-        std::memcpy(out + i * width, from + i * c.spacing, static_cast<size_t>(width));
-    }
-    return true;
-}
-
 int16_t CfsFile::sectionsData(int32_t channel, int32_t first, int32_t count,
                               const int32_t *firstElements, const int32_t *counts, void *buffer,
                               int32_t areaBytes) {
@@ -346,11 +311,6 @@ int16_t CfsFile::sectionsData(int32_t channel, int32_t first, int32_t count,
     int64_t lo = 0, hi = 0;
     const bool rising = risingIds(first, count, &lo, &hi);
     RunRows rows(rising ? stmt(kQRunChannel, &rc) : nullptr, lo, hi, channel);
-    /* Short sections' bytes come from one statement over their chunk rows
-     * too, checked as a read the one way checks them; a row it does not
-     * give as the one way would is read that way. */
-    RunRows chunks(rising ? stmt(kQRunChunks, &rc) : nullptr, lo * kChunksPerSection,
-                   hi * kChunksPerSection, 0);
     unsigned char *out = static_cast<unsigned char *>(buffer);
     for (int32_t k = 0; k < count; ++k) {
         const int32_t n = counts[k];
@@ -383,15 +343,7 @@ int16_t CfsFile::sectionsData(int32_t channel, int32_t first, int32_t count,
         if (storedElements(*sec, c, cachedStart_, cachedPoints_, firstElements[k], n) < n) {
             return kErrBadArgument;
         }
-        bool read = false;
-        if (chunks.stepping() && sec->size <= kRowInHandBytes) {
-            if (chunks.at(sec->id * kChunksPerSection)) {
-                read = rowElements(chunks.row(), *sec, c, firstElements[k], n, out);
-            } else if (const int failed = chunks.ended(); failed != SQLITE_OK) {
-                return readFailure(failed);
-            }
-        }
-        if (!read && (r = readElements(*sec, c, cachedStart_, firstElements[k], n, out)) != kOk) {
+        if ((r = readElements(*sec, c, cachedStart_, firstElements[k], n, out)) != kOk) {
             return r;
         }
         out += n * width;

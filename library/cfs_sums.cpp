@@ -470,42 +470,13 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     }
 }
 
-/* For measuring only: TOLVEXAN_UNCHECKED_READS=1 skips the checks of
- * reads, to compare their cost with and without. */
-static bool readsUnchecked() {
-    static const bool unchecked = std::getenv("TOLVEXAN_UNCHECKED_READS") != nullptr;
-    return unchecked;
-}
-
-bool CfsFile::rowInHand(const SectionRec &sec, int64_t index, const unsigned char *row,
-                        int64_t length) {
-    if (length != rowLength(sec.size, index)) {
-        return false;
-    }
-    if (readsUnchecked() || &sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
-        return true;
-    }
-    const auto found = sums_.find(sec.id);
-    if (found == sums_.end() || found->second.damaged) {
-        return false;
-    }
-    SectionSums &e = found->second;
-    if (!e.checked || index >= static_cast<int64_t>(e.rows.size())) {
-        return true;
-    }
-    if (e.verified[static_cast<size_t>(index)] == 0) {
-        if (checksum::of(row, static_cast<size_t>(length)) != e.rows[static_cast<size_t>(index)]) {
-            return false;
-        }
-        e.verified[static_cast<size_t>(index)] = 1;
-    }
-    return true;
-}
-
 int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,
                              unsigned char *dst, bool *served) {
     *served = false;
-    if (readsUnchecked() || &sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
+    /* For measuring only: TOLVEXAN_UNCHECKED_READS=1 skips the checks of
+     * reads, to compare their cost with and without. */
+    static const bool unchecked = std::getenv("TOLVEXAN_UNCHECKED_READS") != nullptr;
+    if (unchecked || &sec == &staged_ || !sumTable_ || dirtyRows_.count(sec.id) != 0) {
         return kOk;
     }
     if (const int16_t r = sectionChecked(sec); r != kOk) {

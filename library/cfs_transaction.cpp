@@ -179,8 +179,6 @@ const char *CfsFile::sqlOf(Q q) {
     case kQRunValues:
         return "SELECT " CFS_VAR_VALUE_COLUMNS
                " FROM var_value WHERE owner BETWEEN ?1 AND ?2 AND var_no = ?3 ORDER BY owner";
-    /* The chunk rows whose ids are ?1 to ?2, in the order of their ids. */
-    case kQRunChunks: return "SELECT id, data FROM chunk WHERE id BETWEEN ?1 AND ?2 ORDER BY id";
     case kQCount: break;
     }
     return nullptr;
