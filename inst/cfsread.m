@@ -111,8 +111,8 @@ function [d, varargout] = cfsread (file, varargin)
   end
   % Every chosen channel of every chosen section in one call of the native
   % helper, which scales as it reads and refuses what cannot be read.
-  % It gives a column a channel, its sections' runs end to end, which is
-  % cut here into the sections' columns.
+  % It gives for each channel its sections' runs, or (in MATLAB) a column
+  % of them end to end, which is cut here into the sections' columns.
   try
     columns = cfs_native ('read', file, h, chans, numbers, types, FIRST, COUNT, table.yScale, ...
                           table.yOffset, raw);
@@ -125,7 +125,11 @@ function [d, varargout] = cfsread (file, varargin)
   else
     D = cell (nk, ns);
     for k = 1:nk
-      D(k, :) = mat2cell (columns{k}, COUNT(k, :), 1);
+      if (iscell (columns{k}))
+        D(k, :) = columns{k};
+      else
+        D(k, :) = mat2cell (columns{k}, COUNT(k, :), 1);
+      end
     end
   end
   % Each different x axis is made once (cfs_time: in Octave a range, three

@@ -95,47 +95,56 @@ void record(int32_t handle, int ordinal, int32_t code) {
     e.code = static_cast<int16_t>(code);
 }
 
+/* Runs one operation, its exceptions answered as results. */
+template <typename Fn>
+int32_t caught(Fn &&fn) {
+    try {
+        return fn();
+    } catch (const std::bad_alloc &) {
+        return kErrNoMemory;
+    } catch (...) {
+        return kErrStorage;
+    }
+}
+
 /* Runs one operation; a negative result is recorded. */
 template <typename Fn>
 int32_t guarded(int ordinal, int32_t handle, Fn &&fn) {
-    int32_t r;
-    try {
-        r = fn();
-    } catch (const std::bad_alloc &) {
-        r = kErrNoMemory;
-    } catch (...) {
-        r = kErrStorage;
-    }
+    const int32_t r = caught(fn);
     if (r < 0) {
         record(handle, ordinal, r);
     }
     return r;
 }
 
+/* Runs fn on the file that handle names, once it is ready. */
+template <typename Fn>
+int32_t withFile(int ordinal, int32_t handle, Fn &&fn) {
+    if (handle < 0 || handle >= kMaxFiles || !registry().files[static_cast<size_t>(handle)]) {
+        return kErrBadHandle;
+    }
+    CfsFile &f = *registry().files[static_cast<size_t>(handle)];
+    if (f.owner() != currentPid()) {
+        return kErrBadHandle;
+    }
+    if (ordinal != CFS_ORD_CLOSE_FILE) {
+        int16_t r = f.ready();
+        /* Sections placed and held in memory are written before anything
+         * else reads or changes the file. */
+        if (r == kOk && !CfsFile::keepsPending(ordinal)) {
+            r = f.settle();
+        }
+        if (r != kOk) {
+            return r;
+        }
+    }
+    return fn(f);
+}
+
 /* Runs one operation on the file that handle names. */
 template <typename Fn>
 int32_t onFile(int ordinal, int32_t handle, Fn &&fn) {
-    return guarded(ordinal, handle, [&]() -> int32_t {
-        if (handle < 0 || handle >= kMaxFiles || !registry().files[static_cast<size_t>(handle)]) {
-            return kErrBadHandle;
-        }
-        CfsFile &f = *registry().files[static_cast<size_t>(handle)];
-        if (f.owner() != currentPid()) {
-            return kErrBadHandle;
-        }
-        if (ordinal != CFS_ORD_CLOSE_FILE) {
-            int16_t r = f.ready();
-            /* Sections placed and held in memory are written before
-             * anything else reads or changes the file. */
-            if (r == kOk && !CfsFile::keepsPending(ordinal)) {
-                r = f.settle();
-            }
-            if (r != kOk) {
-                return r;
-            }
-        }
-        return fn(f);
-    });
+    return guarded(ordinal, handle, [&]() -> int32_t { return withFile(ordinal, handle, fn); });
 }
 
 /* Runs one change on the file that handle names; a change that succeeded
@@ -490,9 +499,31 @@ int16_t CFS_CALL getSectionsVar(int32_t handle, int32_t varNo, int32_t first, in
     }));
 }
 
+/* Refusals of 104 are not recorded: a caller that meets one reads the run
+ * again with operation 20, whose own refusals are then the ones recorded,
+ * as they would have been without 104. A failure that fails the handle is
+ * recorded as any operation's. */
+int16_t CFS_CALL getSectionsData(int32_t handle, int32_t channel, int32_t first, int32_t count,
+                                 const int32_t *firstElements, const int32_t *counts, void *buffer,
+                                 int32_t areaBytes) {
+    const int32_t r = caught([&]() -> int32_t {
+        return withFile(CFS_ORD_GET_SECTIONS_DATA, handle, [&](CfsFile &f) -> int32_t {
+            return f.sectionsData(channel, first, count, firstElements, counts, buffer, areaBytes);
+        });
+    });
+    if (r < 0 && handle >= 0 && handle < kMaxFiles) {
+        const std::unique_ptr<CfsFile> &f = registry().files[static_cast<size_t>(handle)];
+        if (f && f->owner() == currentPid() && f->dead()) {
+            record(handle, CFS_ORD_GET_SECTIONS_DATA, r);
+        }
+    }
+    return narrow(r);
+}
+
 static_assert(std::is_same_v<decltype(&getSections), CfsGetSectionsFn>);
 static_assert(std::is_same_v<decltype(&getSectionsChan), CfsGetSectionsChanFn>);
 static_assert(std::is_same_v<decltype(&getSectionsVar), CfsGetSectionsVarFn>);
+static_assert(std::is_same_v<decltype(&getSectionsData), CfsGetSectionsDataFn>);
 
 template <typename F>
 void *address(F f) {
@@ -534,6 +565,7 @@ extern "C" __attribute__((visibility("default"))) void *cfs32_export(int ordinal
     case CFS_ORD_GET_SECTIONS: return address(&getSections);
     case CFS_ORD_GET_SECTIONS_CHAN: return address(&getSectionsChan);
     case CFS_ORD_GET_SECTIONS_VAR: return address(&getSectionsVar);
+    case CFS_ORD_GET_SECTIONS_DATA: return address(&getSectionsData);
     case CFS_ORD_LAST_FAILURE: return address(&lastFailure);
     case CFS_ORD_FILE_CHECKS: return address(&fileChecks);
     case CFS_ORD_CHECK_PAGES: return address(&checkPages);

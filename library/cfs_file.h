@@ -247,6 +247,11 @@ public:
                             int32_t *points, float *scales);
     int16_t sectionsVariable(int32_t varNo, int32_t first, int32_t count, void *values,
                              int32_t stride);
+    /* Operation 104 (cfs_sections.cpp): one channel's elements of a run
+     * of sections, every one asked for, end to end. */
+    int16_t sectionsData(int32_t channel, int32_t first, int32_t count,
+                         const int32_t *firstElements, const int32_t *counts, void *buffer,
+                         int32_t areaBytes);
 
 private:
     enum Q : int {
@@ -463,6 +468,18 @@ private:
         return kOk;
     }
     int16_t readRange(const SectionRec &s, int64_t offset, int64_t bytes, unsigned char *dst);
+    /* The start and points of a channel's row in a section, into
+     * cachedStart_ and cachedPoints_ (operation 20's lookup). */
+    int16_t channelRow(const SectionRec &sec, int32_t channel);
+    /* How many of `count` elements from firstElement a channel's row of
+     * section sec (start, points) stores: within its points, and whole
+     * inside the section's bytes. */
+    int64_t storedElements(const SectionRec &sec, const ChannelDesc &c, int64_t start,
+                           int64_t points, int32_t firstElement, int64_t count) const;
+    /* Reads n stored elements of channel c from firstElement (of the row
+     * starting at byte start) into out, end to end. */
+    int16_t readElements(const SectionRec &sec, const ChannelDesc &c, int64_t start,
+                         int32_t firstElement, int64_t n, unsigned char *out);
     int16_t writeRange(const SectionRec &s, int64_t offset, int64_t bytes,
                        const unsigned char *src);
     int16_t growStaged(int64_t newSize);

@@ -1288,49 +1288,72 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         cachedSectionId_ = sec->id;
         cachedChannel_ = channel;
     }
-    if ((cachedSectionId_ != sec->id || cachedChannel_ != channel) && heldStaged(*sec)) {
-        cachedStart_ = stagedChannels_[static_cast<size_t>(channel)].start;
-        cachedPoints_ = stagedChannels_[static_cast<size_t>(channel)].points;
-        cachedSectionId_ = sec->id;
-        cachedChannel_ = channel;
-    }
-    if (cachedSectionId_ != sec->id || cachedChannel_ != channel) {
-        int rc;
-        sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
-        if (s == nullptr) {
-            return readFailure(rc);
-        }
-        Reset reset(s);
-        sqlite3_bind_int64(s, 1, sec->id);
-        sqlite3_bind_int(s, 2, channel);
-        rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW) {
-            return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
-        }
-        if (!sectionChannelRow(s, 0, &cachedStart_, &cachedPoints_, nullptr)) {
-            return kErrNotOurs;
-        }
-        cachedSectionId_ = sec->id;
-        cachedChannel_ = channel;
+    if (const int16_t r = channelRow(*sec, channel); r != kOk) {
+        return r;
     }
     const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
     const int64_t width = cfsElementSize(c.dataType);
-    const int64_t spacing = c.spacing;
 
-    /* Element e lies at start + e * spacing; only whole elements inside the
-     * section's bytes are stored, and no more than the caller asked for,
-     * the point count allows, the area holds, or a 16-bit count reports. */
-    int64_t n = std::min<int64_t>(
-        {count, cachedPoints_ - firstElement, areaBytes / width, INT16_MAX});
-    const int64_t base = cachedStart_ + int64_t{firstElement} * spacing;
-    n = base + width > sec->size ? 0 : std::min(n, (sec->size - width - base) / spacing + 1);
+    /* No more than the caller asked for, the area holds, or a 16-bit count
+     * reports. */
+    const int64_t n = storedElements(*sec, c, cachedStart_, cachedPoints_, firstElement,
+                                     std::min<int64_t>({count, areaBytes / width, INT16_MAX}));
     if (n <= 0) {
         return kErrBadArgument;
     }
-    unsigned char *out = static_cast<unsigned char *>(buffer);
+    const int16_t r = readElements(*sec, c, cachedStart_, firstElement, n,
+                                   static_cast<unsigned char *>(buffer));
+    return r != kOk ? r : static_cast<int32_t>(n);
+}
+
+int16_t CfsFile::channelRow(const SectionRec &sec, int32_t channel) {
+    if (cachedSectionId_ == sec.id && cachedChannel_ == channel) {
+        return kOk;
+    }
+    if (heldStaged(sec)) {
+        cachedStart_ = stagedChannels_[static_cast<size_t>(channel)].start;
+        cachedPoints_ = stagedChannels_[static_cast<size_t>(channel)].points;
+        cachedSectionId_ = sec.id;
+        cachedChannel_ = channel;
+        return kOk;
+    }
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    sqlite3_bind_int64(s, 1, sec.id);
+    sqlite3_bind_int(s, 2, channel);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+    }
+    if (!sectionChannelRow(s, 0, &cachedStart_, &cachedPoints_, nullptr)) {
+        return kErrNotOurs;
+    }
+    cachedSectionId_ = sec.id;
+    cachedChannel_ = channel;
+    return kOk;
+}
+
+/* Element e lies at start + e * spacing; only whole elements inside the
+ * section's bytes are stored. */
+int64_t CfsFile::storedElements(const SectionRec &sec, const ChannelDesc &c, int64_t start,
+                                int64_t points, int32_t firstElement, int64_t count) const {
+    const int64_t width = cfsElementSize(c.dataType);
+    const int64_t n = std::min<int64_t>(count, points - firstElement);
+    const int64_t base = start + int64_t{firstElement} * c.spacing;
+    return base + width > sec.size ? 0 : std::min(n, (sec.size - width - base) / c.spacing + 1);
+}
+
+int16_t CfsFile::readElements(const SectionRec &sec, const ChannelDesc &c, int64_t start,
+                              int32_t firstElement, int64_t n, unsigned char *out) {
+    const int64_t width = cfsElementSize(c.dataType);
+    const int64_t spacing = c.spacing;
+    const int64_t base = start + int64_t{firstElement} * spacing;
     if (spacing == width) {
-        int16_t r = readRange(*sec, base, n * width, out);
-        return r != kOk ? r : static_cast<int32_t>(n);
+        return readRange(sec, base, n * width, out);
     }
     if (scratch_.empty()) {
         scratch_.resize(static_cast<size_t>(kScratchBytes));
@@ -1338,7 +1361,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     const int64_t perBlock = (kScratchBytes - width) / spacing + 1;
     for (int64_t done = 0; done < n;) {
         const int64_t k = std::min(perBlock, n - done);
-        int16_t r = readRange(*sec, base + done * spacing, (k - 1) * spacing + width,
+        int16_t r = readRange(sec, base + done * spacing, (k - 1) * spacing + width,
                               scratch_.data());
         if (r != kOk) {
             return r;
@@ -1349,7 +1372,7 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
         }
         done += k;
     }
-    return static_cast<int32_t>(n);
+    return kOk;
 }
 
 int32_t CfsFile::sectionSize(int32_t sectionNo) {

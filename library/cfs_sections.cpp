@@ -1,7 +1,7 @@
 /*
- * Operations 101-103: the sizes, flags, channel descriptions and variable
- * values of a run of sections in one call, as operations 21, 24, 19 and 17
- * give them one at a time.
+ * Operations 101-104: the sizes, flags, channel descriptions, variable
+ * values and one channel's elements of a run of sections in one call, as
+ * operations 21, 24, 19, 17 and 20 give them one at a time.
  */
 #include <algorithm>
 #include <cstring>
@@ -277,6 +277,76 @@ int16_t CfsFile::sectionsVariable(int32_t varNo, int32_t first, int32_t count, v
         } else {
             std::memcpy(to, one.data(), static_cast<size_t>(width));
         }
+    }
+    return kOk;
+}
+
+int16_t CfsFile::sectionsData(int32_t channel, int32_t first, int32_t count,
+                              const int32_t *firstElements, const int32_t *counts, void *buffer,
+                              int32_t areaBytes) {
+    if (channel < 0 || channel >= static_cast<int32_t>(channels_.size())) {
+        return kErrBadChannel;
+    }
+    if (const int16_t r = checkRange(first, count); r != kOk) {
+        return r;
+    }
+    if (count > 0 && (firstElements == nullptr || counts == nullptr)) {
+        return kErrBadArgument;
+    }
+    const ChannelDesc &c = channels_[static_cast<size_t>(channel)];
+    const int64_t width = cfsElementSize(c.dataType);
+    int64_t total = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (firstElements[k] < 0 || counts[k] < 0) {
+            return kErrBadArgument;
+        }
+        total += counts[k];
+    }
+    if (total > 0 && (buffer == nullptr || total * width > areaBytes)) {
+        return kErrBadArgument;
+    }
+    runChecked(first, count);
+    /* A file opened to read steps one statement over the run's rows. */
+    int rc;
+    int64_t lo = 0, hi = 0;
+    const bool rising = risingIds(first, count, &lo, &hi);
+    RunRows rows(rising ? stmt(kQRunChannel, &rc) : nullptr, lo, hi, channel);
+    unsigned char *out = static_cast<unsigned char *>(buffer);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t n = counts[k];
+        if (n == 0) {
+            continue;
+        }
+        /* As channelData: the section, its checks, its row, its elements. */
+        int16_t r;
+        const SectionRec *sec = checkedSection(first + k, &r);
+        if (sec == nullptr) {
+            return r;
+        }
+        if (sec->size == 0) {
+            return kErrBadArgument;
+        }
+        if (rows.stepping()) {
+            int64_t start, points;
+            if (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start, &points, nullptr)) {
+                cachedStart_ = start;
+                cachedPoints_ = points;
+                cachedSectionId_ = sec->id;
+                cachedChannel_ = channel;
+            } else if (const int failed = rows.ended(); failed != SQLITE_OK) {
+                return readFailure(failed);
+            }
+        }
+        if ((r = channelRow(*sec, channel)) != kOk) {
+            return r;
+        }
+        if (storedElements(*sec, c, cachedStart_, cachedPoints_, firstElements[k], n) < n) {
+            return kErrBadArgument;
+        }
+        if ((r = readElements(*sec, c, cachedStart_, firstElements[k], n, out)) != kOk) {
+            return r;
+        }
+        out += n * width;
     }
     return kOk;
 }

@@ -61,11 +61,13 @@ enum { CFS_ORD_MIN = 2, CFS_ORD_MAX = 28 };
  * kept for checksums). They are optional: the DLL on Windows and the
  * recording double lack them, so a caller looks each up and, when it is
  * not there, does the same with the 26. Each answers 0 or a negative
- * result code as the 26 do, and records a refusal for operation 25. */
+ * result code as the 26 do, and records a refusal for operation 25 (all
+ * but 104, see there). */
 enum CfsExtraOrdinal {
     CFS_ORD_GET_SECTIONS = 101,
     CFS_ORD_GET_SECTIONS_CHAN = 102,
-    CFS_ORD_GET_SECTIONS_VAR = 103
+    CFS_ORD_GET_SECTIONS_VAR = 103,
+    CFS_ORD_GET_SECTIONS_DATA = 104
 };
 
 /* The variable description record: 36 bytes, packed, little-endian. */
@@ -254,6 +256,26 @@ typedef int16_t(CFS_CALL *CfsGetSectionsChanFn)(int32_t handle, int32_t channel,
  * text). A null values is not written. */
 typedef int16_t(CFS_CALL *CfsGetSectionsVarFn)(int32_t handle, int32_t varNo, int32_t first,
                                                int32_t count, void *values, int32_t stride); /* 103 */
+/* 104: one channel's elements in sections first .. first + count - 1, end
+ * to end: those of section first + k are elements firstElements[k] ..
+ * firstElements[k] + counts[k] - 1, as operation 20 gives them, right after
+ * those of the sections before it. Every element asked for is delivered or
+ * the operation fails: -10 where a section holds fewer of them than
+ * counts[k] (operation 20 would deliver fewer), as for a negative element
+ * number or count, a null array when count > 0, a null buffer when an
+ * element is asked for, and an area of fewer than the elements' bytes (the
+ * channel's element size times the counts' total). A count of 0 reads
+ * nothing of its section. Sections as for 101; -7 for a channel that does
+ * not exist; each section's refusals as operation 20's, the first in the
+ * run's order answered (-12 for stored bytes that fail their checksum).
+ * After a failure the buffer's contents are not defined. Its refusals are
+ * not recorded for operations 25 and 110 (but a failure that fails the
+ * handle, which is): a caller that meets one reads the run again with
+ * operation 20, which records what it finds. */
+typedef int16_t(CFS_CALL *CfsGetSectionsDataFn)(int32_t handle, int32_t channel, int32_t first,
+                                                int32_t count, const int32_t *firstElements,
+                                                const int32_t *counts, void *buffer,
+                                                int32_t areaBytes);                         /* 104 */
 
 /* Optional operations of the project's own library, 110 to 119. The DLL on
  * Windows and the recording double lack them: a caller binds them where
@@ -284,13 +306,14 @@ typedef int16_t(CFS_CALL *CfsFileChecksFn)(int32_t handle, int32_t *version,
 typedef int16_t(CFS_CALL *CfsCheckPagesFn)(int32_t handle);                                  /* 112 */
 /* clang-format on */
 
-/* Whether an ordinal is one of the optional operations above (101-103,
+/* Whether an ordinal is one of the optional operations above (101-104,
  * 110-112): the one list of them, for callers and tests that walk them. */
 static inline int cfsIsOptionalOrdinal(int ordinal) {
     switch (ordinal) {
     case CFS_ORD_GET_SECTIONS:
     case CFS_ORD_GET_SECTIONS_CHAN:
     case CFS_ORD_GET_SECTIONS_VAR:
+    case CFS_ORD_GET_SECTIONS_DATA:
     case CFS_ORD_LAST_FAILURE:
     case CFS_ORD_FILE_CHECKS:
     case CFS_ORD_CHECK_PAGES: return 1;

@@ -153,6 +153,14 @@ int16_t lastFailure(int32_t handle, int ordinal) {
     return code;
 }
 
+CfsGetSectionsDataFn sectionsData() {
+    char error[768];
+    void *address = platform::bindOrdinal(CFS_ORD_GET_SECTIONS_DATA, error, sizeof error);
+    CfsGetSectionsDataFn fn = nullptr;
+    if (address) std::memcpy(&fn, &address, sizeof fn);
+    return fn;
+}
+
 int16_t appendDS(int32_t handle, int32_t size, int32_t flags) {
     return bound<CfsAppendDSFn>(CFS_ORD_APPEND_DS)(handle, size, flags);
 }

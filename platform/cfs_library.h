@@ -70,6 +70,11 @@ int16_t appendDS(int32_t handle, int32_t size, int32_t flags);                  
 // library lacks operation 110 (the DLL, the recording double).
 int16_t lastFailure(int32_t handle, int ordinal);
 
+// Optional (104): the library's operation that reads one channel's elements
+// of a run of sections into one buffer; null when the library lacks it (the
+// DLL, the recording double), and the caller reads with operation 20.
+CfsGetSectionsDataFn sectionsData();
+
 }  // namespace tolvexan::cfs
 
 #endif

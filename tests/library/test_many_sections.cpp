@@ -1,8 +1,9 @@
 /*
- * Operations 101-103: a run of sections' sizes and flags, one channel's
- * descriptions and one variable's values in one call. Each answers what
- * operations 21, 24, 19 and 17 give one section at a time, writes nothing
- * past the run it was asked for, and refuses what those refuse.
+ * Operations 101-104: a run of sections' sizes and flags, one channel's
+ * descriptions, one variable's values and one channel's elements in one
+ * call. Each answers what operations 21, 24, 19, 17 and 20 give one
+ * section at a time, writes nothing past the run it was asked for, and
+ * refuses what those refuse.
  */
 #include <sqlite3.h>
 
@@ -21,6 +22,19 @@ const auto getChan = [] {
 const auto getVar = [] {
     return reinterpret_cast<CfsGetSectionsVarFn>(cfs().lookup(CFS_ORD_GET_SECTIONS_VAR));
 };
+const auto getData = [] {
+    return reinterpret_cast<CfsGetSectionsDataFn>(cfs().lookup(CFS_ORD_GET_SECTIONS_DATA));
+};
+
+/* Elements of channel c (of `width` bytes) in section n as operation 20
+ * gives them, or its answer when it does not give all of them. */
+std::vector<unsigned char> oneSection(int16_t h, int c, int32_t n, int32_t from, int32_t count,
+                                      int width, int16_t *answer) {
+    std::vector<unsigned char> buf(static_cast<size_t>(count * width) + 1, 0);
+    *answer = cfs().chanData(h, c, n, from, count, buf.data(), count * width);
+    buf.resize(static_cast<size_t>(count * width));
+    return buf;
+}
 
 constexpr int kSections = 6;
 
@@ -421,6 +435,217 @@ TEST(ManySectionsWriting, RunsOfAFileBeingWritten) {
     EXPECT_EQ(get(h, 1, 1, &size, &flags), 0);
     EXPECT_EQ(size, 10);
     EXPECT_EQ(flags, 5);
+    EXPECT_EQ(closer.close(), 0);
+}
+
+/* Operation 104 delivers, end to end, what operation 20 gives for each
+ * section of the run, and writes nothing past them. */
+TEST_F(ManySections, SectionsDataAnswersAsOperation20) {
+    ASSERT_NE(getData(), nullptr);
+    struct Case {
+        const char *what;
+        int channel, first;
+        std::vector<int32_t> from, counts;
+    };
+    /* Section s holds 2s int16 elements of channel 0 (section 4: 6) and s
+     * int32 elements of channel 1 (section 4: 3). */
+    const Case cases[] = {
+        {"all of channel 0", 0, 1, {0, 0, 0, 0, 0, 0}, {2, 4, 6, 6, 10, 12}},
+        {"all of channel 1", 1, 1, {0, 0, 0, 0, 0, 0}, {1, 2, 3, 3, 5, 6}},
+        {"parts, from inside", 0, 2, {1, 5, 0, 9}, {3, 1, 6, 1}},
+        {"counts of 0 between", 1, 2, {0, 2, 0, 1}, {2, 0, 0, 4}},
+        {"one section", 0, kSections, {11}, {1}},
+        {"only counts of 0", 0, 3, {0, 99}, {0, 0}},
+        {"no section", 1, 4, {}, {}},
+        {"no section after the last", 0, kSections + 1, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = c.channel == 0 ? 2 : 4;
+        std::vector<unsigned char> want;
+        for (size_t k = 0; k < c.counts.size(); ++k) {
+            if (c.counts[k] == 0) {
+                continue;
+            }
+            int16_t answer;
+            const auto one = oneSection(h_, c.channel, c.first + static_cast<int32_t>(k), c.from[k],
+                                        c.counts[k], width, &answer);
+            ASSERT_EQ(answer, c.counts[k]) << "section " << c.first + k;
+            want.insert(want.end(), one.begin(), one.end());
+        }
+        clearError();
+        std::vector<unsigned char> got(want.size() + 8, 0xA5);
+        const int16_t r = getData()(h_, c.channel, c.first, static_cast<int32_t>(c.counts.size()),
+                                    c.from.data(), c.counts.data(), got.data(),
+                                    static_cast<int32_t>(want.size()));
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + want.size()), want);
+        EXPECT_TRUE(std::all_of(got.begin() + want.size(), got.end(),
+                                [](unsigned char b) { return b == 0xA5; }));
+        EXPECT_EQ(takeError().result, 0);
+    }
+}
+
+/* What operation 104 refuses, and that it records none of it: a caller
+ * reads the run again with operation 20, which records its own. */
+TEST_F(ManySections, SectionsDataRefusalsAreNotRecorded) {
+    const int32_t from[3] = {0, 0, 0}, counts[3] = {2, 4, 6};
+    const int32_t negative[3] = {0, -1, 0}, beyond[3] = {0, 4, 0}, more[3] = {2, 5, 6};
+    struct Case {
+        const char *what;
+        int32_t handle, channel, first, count;
+        const int32_t *from, *counts;
+        bool buffer;
+        int32_t area;
+        int16_t code;
+    };
+    const Case cases[] = {
+        {"closed handle", 7, 0, 1, 3, from, counts, true, 24, -5},
+        {"negative handle", -1, 0, 1, 3, from, counts, true, 24, -5},
+        {"no such channel", 0, 2, 1, 3, from, counts, true, 24, -7},
+        {"first 0", 0, 0, 0, 3, from, counts, true, 24, -8},
+        {"past the last", 0, 0, kSections - 1, 3, from, counts, true, 24, -8},
+        {"negative count", 0, 0, 1, -1, from, counts, true, 24, -10},
+        {"a negative element count", 0, 0, 1, 3, from, negative, true, 24, -10},
+        {"a negative first element", 0, 0, 1, 3, negative, counts, true, 24, -10},
+        {"no first elements", 0, 0, 1, 3, nullptr, counts, true, 24, -10},
+        {"no counts", 0, 0, 1, 3, from, nullptr, true, 24, -10},
+        {"no buffer", 0, 0, 1, 3, from, counts, false, 24, -10},
+        {"an area one byte short", 0, 0, 1, 3, from, counts, true, 23, -10},
+        {"more elements than the section holds", 0, 0, 1, 3, from, more, true, 26, -10},
+        {"elements from beyond the section's", 0, 0, 1, 3, beyond, counts, true, 24, -10},
+    };
+    clearError();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> area(64, 0x5A);
+        const int32_t handle = c.handle == 0 ? h_ : c.handle;
+        EXPECT_EQ(getData()(handle, c.channel, c.first, c.count, c.from, c.counts,
+                            c.buffer ? area.data() : nullptr, c.area),
+                  c.code);
+        EXPECT_EQ(takeError().result, 0);
+        int16_t h = 0, op = 0, code = 0;
+        const auto last = reinterpret_cast<CfsLastFailureFn>(cfs().lookup(CFS_ORD_LAST_FAILURE));
+        if (last(&h, &op, &code) == 1) {
+            EXPECT_NE(op, CFS_ORD_GET_SECTIONS_DATA);
+        }
+    }
+}
+
+/* A damaged section in the run: operation 104 answers the failure that
+ * operation 20 meets first, section by section, and records nothing; the
+ * sections after it still read. */
+TEST_F(ManySections, SectionsDataOfADamagedSectionAnswersAsOperation20) {
+    ASSERT_EQ(cfs().close(h_), 0);
+    h_ = -1;
+    const std::string original = slurp(path_);
+#define ID(n) "(SELECT id FROM section WHERE number = " #n ")"
+    const std::pair<const char *, const char *> cases[] = {
+        {"samples changed",
+         "UPDATE chunk SET data = zeroblob(length(data)) WHERE id = " ID(3) " * 4096"},
+        {"descriptions' sum",
+         "UPDATE checksum SET sum = sum + 1 WHERE part = -1 AND owner = " ID(3)},
+        {"a record damaged", "UPDATE section SET size = -1 WHERE number = 3"},
+        {"a channel row removed",
+         "DELETE FROM section_channel WHERE chan = 1 AND section_id = " ID(3)},
+    };
+#undef ID
+    const std::string path = dir_.file("altered.cfs");
+    for (const auto &[what, sql] : cases) {
+        SCOPED_TRACE(what);
+        spit(path, original);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE("channel " + std::to_string(c));
+            const int width = c == 0 ? 2 : 4;
+            const int32_t from[kSections] = {0, 0, 0, 0, 0, 0};
+            const int32_t counts[kSections] = {1, 1, 1, 1, 1, 1};
+            int16_t h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            int16_t each = 0;
+            std::vector<unsigned char> after;
+            for (int n = 1; n <= kSections; ++n) {
+                int16_t answer;
+                const auto one = oneSection(h, c, n, 0, 1, width, &answer);
+                if (answer != 1 && each == 0) {
+                    each = takeError().error;
+                }
+                if (n > 3) {
+                    after.insert(after.end(), one.begin(), one.end());
+                }
+            }
+            ASSERT_EQ(cfs().close(h), 0);
+            ASSERT_NE(each, 0);
+            clearError();
+            h = cfs().open(path.c_str(), 0, 0);
+            ASSERT_GE(h, 0);
+            std::vector<unsigned char> got(static_cast<size_t>(kSections * width));
+            EXPECT_EQ(getData()(h, c, 1, kSections, from, counts, got.data(),
+                                static_cast<int32_t>(got.size())),
+                      each);
+            EXPECT_EQ(takeError().result, 0);
+            EXPECT_EQ(getData()(h, c, 4, 3, from, counts, got.data(), 3 * width), 0);
+            got.resize(after.size());
+            EXPECT_EQ(got, after);
+            EXPECT_EQ(cfs().close(h), 0);
+        }
+    }
+}
+
+/* Sections of interleaved channels, some of them longer than the library
+ * reads from one statement over their rows, read by 104 twice (the second
+ * time from rows already checked) as operation 20 reads them. */
+TEST(ManySectionsData, InterleavedAndLongSectionsAnswerAsOperation20) {
+    TempDir dir;
+    const std::string path = dir.file("interleaved.cfs");
+    const int16_t w = createBasic(path);
+    ASSERT_GE(w, 0);
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(cfs().setFileChan(w, c, "c", "", "", 2, 0, 4, 0), 0);
+    }
+    /* Section s holds sizes[s - 1] bytes: points of 4 bytes, channel 1's
+     * elements at 2 + 4e. */
+    const int32_t sizes[] = {400, 100000, 40, 262144, 8};
+    for (int s = 1; s <= 5; ++s) {
+        ASSERT_EQ(writeAll(w, 0, 0, pattern(static_cast<size_t>(sizes[s - 1]), s)), 0);
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(cfs().setDSChan(w, c, 0, 2 * c, sizes[s - 1] / 4, 1, 0, 1, 0), 0);
+        }
+        ASSERT_EQ(cfs().insertDS(w, 0, 0), 0);
+    }
+    ASSERT_EQ(cfs().close(w), 0);
+    const int16_t h = cfs().open(path.c_str(), 0, 0);
+    ASSERT_GE(h, 0);
+    Closer closer(h);
+    const int32_t from[5] = {3, 0, 1, 100, 0};
+    const int32_t counts[5] = {90, 25000, 9, 32767, 2};
+    for (int c = 0; c < 2; ++c) {
+        std::vector<unsigned char> want;
+        for (int s = 0; s < 5; ++s) {
+            int16_t answer;
+            const auto one = oneSection(h, c, s + 1, from[s], counts[s], 2, &answer);
+            ASSERT_EQ(answer, counts[s]);
+            want.insert(want.end(), one.begin(), one.end());
+        }
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE("channel " + std::to_string(c) + ", time " + std::to_string(time));
+            /* A file just opened the first time: no row checked yet. */
+            const int16_t f = time == 0 ? cfs().open(path.c_str(), 0, 0) : h;
+            ASSERT_GE(f, 0);
+            std::vector<unsigned char> got(want.size(), 0);
+            EXPECT_EQ(
+                getData()(f, c, 1, 5, from, counts, got.data(), static_cast<int32_t>(got.size())),
+                0);
+            EXPECT_EQ(got, want);
+            if (f != h) {
+                EXPECT_EQ(cfs().close(f), 0);
+            }
+        }
+    }
     EXPECT_EQ(closer.close(), 0);
 }
 

@@ -84,13 +84,21 @@
 %!   assert_same (y, double (samples{s}), sprintf ('section %d', s));
 %! end
 %! assert_same (tolvexan ('cfsCloseFile', h), 0, 'close');
-%! % cfsread fails on section 2 and reads the others.
-%! err = [];
-%! try
-%!   evalc ('cfsread (f)');
-%! catch err
+%! % cfsread fails on section 2, naming it and the channel, with what the
+%! % library records for the piece, and reads the others.
+%! for raw = [false true]
+%!   err = [];
+%!   try
+%!     evalc ('cfsread (f, ''raw'', raw)');
+%!   catch err
+%!   end
+%!   assert (! isempty (err), 'cfsread of a damaged section gave no error');
+%!   assert_same (err.identifier, 'tolvexan:damaged', 'identifier');
+%!   assert_same (err.message, sprintf (['cannot read channel 0 of data section 2 of ''%s'': ' ...
+%!                                       'its stored bytes fail their checksum (-12)'], f), 'message');
+%!   [rec, ~, op, code] = tolvexan ('cfsFileError');
+%!   assert_same ([rec op code], [1 20 -12], 'recorded');
 %! end
-%! assert (! isempty (err), 'cfsread of a damaged section gave no error');
 %! d = cfsread (f, 'sections', [1 3]);
 %! assert_same (d.sections(2).data{1}, double (samples{3}), 'section 3 by cfsread');
 %! delete (f);

@@ -142,9 +142,11 @@
 %! end
 
 %!test
-%! % A read gives a column a channel, its sections' runs end to end in the
-%! % order asked, each run what a read of it alone gives: scaled doubles,
-%! % or the stored class with raw; a run of no elements takes no place.
+%! % A read of many sections gives for each channel its sections' runs in
+%! % the order asked (numel (numbers) x 1), each what a read of it alone
+%! % gives, a column: scaled doubles, or the stored class with raw; a run of
+%! % no elements is empty. Without operation 104 (as in the double) each
+%! % run is read with operation 20.
 %! first = [0 2 0 1; 1 0 0 3];
 %! count = [3 0 4 2; 2 5 0 1];
 %! numbers = [2 1 3 1];
@@ -155,19 +157,16 @@
 %!   script_file (3);
 %!   got = cfs_native ('read', 'x.cfs', 3, [1 0], numbers, [2 2], first, count, a, b, raw);
 %!   assert_same (size (got), [1 2], label);
+%!   assert_same (count_of (calls_of (), 20), 6, [label ': one read a run of elements']);
+%!   assert_same (count_of (calls_of (), 104), 0, [label ': operation 104']);
 %!   for k = 1:2
-%!     want = zeros (0, 1);
-%!     if (raw)
-%!       want = int16 (want);
-%!     end
+%!     assert_same (size (got{k}), [4 1], label);
 %!     for i = 1:4
 %!       one = cfs_native ('read', 'x.cfs', 3, 2 - k, numbers(i), 2, first(k, i), count(k, i), ...
 %!                         a(k, i), b(k, i), raw);
-%!       want = [want; one{1}];
+%!       assert_same (got{k}{i}, one{1}, sprintf ('%s: channel %d, run %d', label, 2 - k, i));
 %!     end
-%!     assert_same (got{k}, want, sprintf ('%s: channel %d', label, 2 - k));
 %!   end
-%!   assert_same (count_of (calls_of (), 20), 12, [label ': one read a run']);
 %! end
 
 %!test
