@@ -30,7 +30,8 @@
 // saturated at the type's range and rounded to nearest, halves away from
 // 0, then narrowed as the module narrows; for code 6, as they are, which
 // the layer asks only of a channel stored without a scale (else refused).
-// Code 5 takes stored values only.
+// Code 5 takes stored values only. The conversion is storedValues
+// (native/stored_values.h).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "commands/variables/var_values.h"
 #include "gateway/arguments.h"
 #include "native/native.h"
+#include "native/stored_values.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan::native {
@@ -68,25 +70,6 @@ const double *matrixField(const Args &in, const mxArray *plan, const char *name,
     return mxGetPr(a);
 }
 
-// The stored values of doubles x (no NaN) under scale a and offset b, in
-// the range of type Range: see the head of this file. Each rounded value
-// is narrowed as the module narrows it (data::storedInt16, storedInt32).
-template <typename Range, typename Out>
-void storedValues(const double *x, std::size_t n, double a, double b, bool scaled, Out *out) {
-    constexpr double lo = static_cast<double>(std::numeric_limits<Range>::lowest());
-    constexpr double hi = static_cast<double>(std::numeric_limits<Range>::max());
-    for (std::size_t i = 0; i < n; ++i) {
-        double y = scaled ? (x[i] - b) / a : x[i];
-        if (y < lo) y = lo;
-        if (y > hi) y = hi;
-        y = std::round(y);
-        if constexpr (sizeof(Out) == 2)
-            out[i] = data::storedInt16(y);
-        else
-            out[i] = data::storedInt32(y);
-    }
-}
-
 bool holdsNaN(const double *x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (std::isnan(x[i])) return true;
@@ -99,6 +82,22 @@ int16_t writeBytes(int32_t h, int32_t at, const char *source, int64_t total) {
     data::forEachWritePiece(static_cast<int32_t>(total), [&](int32_t done, int32_t bytes) {
         if (last < 0) return;
         last = cfs::writeData(h, 0, at + done, bytes, source + done);
+    });
+    return last;
+}
+
+// Writes `total` bytes at byte `at` of section 0 in the pieces of
+// writeBytes, each made by convert(done, bytes, out) into one buffer the
+// size of a piece: a long channel's stored values are never held whole.
+template <typename Convert>
+int16_t writeConverted(int32_t h, int32_t at, int64_t total, Convert convert) {
+    std::vector<char> piece(
+        static_cast<std::size_t>(std::min<int64_t>(total, data::kWritePieceBytes)));
+    int16_t last = 0;
+    data::forEachWritePiece(static_cast<int32_t>(total), [&](int32_t done, int32_t bytes) {
+        if (last < 0) return;
+        convert(done, bytes, piece.data());
+        last = cfs::writeData(h, 0, at + done, bytes, piece.data());
     });
     return last;
 }
@@ -232,45 +231,45 @@ void write(const Args &in, int, mxArray *outputs[]) {
             return start(k) + (n(k) - 1) * spacing[k] + types[k]->size;
         };
         const auto strided = [&](std::size_t k) { return spacing[k] > types[k]->size && n(k) > 1; };
-        for (std::size_t k = 0; k < nch; ++k) {
-            if (!doubles[k]) {
-                from[k] = values[k] + used[k] * types[k]->size;
-                continue;
-            }
+        // Channels given as doubles are converted where their values are
+        // needed: into the section's image, or piece by piece as they are
+        // written.
+        const auto scaled = [&](std::size_t k) {
             const std::size_t j = s * nch + k;
-            const double *v = given[j];
-            if (types[k]->code == 6) {
-                from[k] = reinterpret_cast<const char *>(v);
-                continue;
-            }
-            const std::size_t count = static_cast<std::size_t>(n(k));
-            const bool scaled = !raw && (yScale[j] != 1 || yOffset[j] != 0);
-            const double a = yScale[j], b = yOffset[j];
-            converted[k].resize(count * static_cast<std::size_t>(types[k]->size));
-            void *out = converted[k].data();
-            switch (types[k]->code) {
-            case 2:
-                storedValues<int16_t>(v, count, a, b, scaled, static_cast<uint16_t *>(out));
-                break;
-            case 3:
-                storedValues<uint16_t>(v, count, a, b, scaled, static_cast<uint16_t *>(out));
-                break;
-            default:
-                storedValues<int32_t>(v, count, a, b, scaled, static_cast<int32_t *>(out));
-                break;
-            }
-            from[k] = converted[k].data();
+            return !raw && (yScale[j] != 1 || yOffset[j] != 0);
+        };
+        const auto convert = [&](std::size_t k, int64_t first, int64_t count, void *out) {
+            const std::size_t j = s * nch + k;
+            storedValues(types[k]->code, given[j] + first, static_cast<std::size_t>(count),
+                         yScale[j], yOffset[j], scaled(k), out);
+        };
+        const auto converts = [&](std::size_t k) { return doubles[k] && types[k]->code != 6; };
+        for (std::size_t k = 0; k < nch; ++k) {
+            if (!doubles[k])
+                from[k] = values[k] + used[k] * types[k]->size;
+            else if (types[k]->code == 6)
+                from[k] = reinterpret_cast<const char *>(given[s * nch + k]);
+            else
+                from[k] = nullptr;
         }
-        const auto source = [&](std::size_t k) { return from[k]; };
+        const auto source = [&](std::size_t k) {
+            if (!from[k]) {
+                converted[k].resize(static_cast<std::size_t>(n(k) * types[k]->size));
+                convert(k, 0, n(k), converted[k].data());
+                from[k] = converted[k].data();
+            }
+            return from[k];
+        };
         // Channel k's elements placed into the image of bytes from `lo`.
         const auto place = [&](std::size_t k, int64_t lo) {
             const int32_t size = types[k]->size;
+            const char *elements = source(k);
             if (!strided(k)) {
-                std::memcpy(image.data() + (start(k) - lo), source(k), n(k) * size);
+                std::memcpy(image.data() + (start(k) - lo), elements, n(k) * size);
                 return;
             }
             for (int64_t e = 0; e < n(k); ++e)
-                std::memcpy(image.data() + (start(k) - lo) + e * spacing[k], source(k) + e * size,
+                std::memcpy(image.data() + (start(k) - lo) + e * spacing[k], elements + e * size,
                             size);
         };
         // The bytes the channels span: all of them, or the interleaved ones.
@@ -307,8 +306,15 @@ void write(const Args &in, int, mxArray *outputs[]) {
             }
             for (std::size_t k = 0; k < nch; ++k) {
                 if (n(k) == 0 || strided(k)) continue;
-                const int16_t r = writeBytes(h, static_cast<int32_t>(start(k)), source(k),
-                                             n(k) * types[k]->size);
+                const int16_t r = converts(k)
+                                      ? writeConverted(h, static_cast<int32_t>(start(k)),
+                                                       n(k) * types[k]->size,
+                                                       [&](int32_t done, int32_t bytes, char *out) {
+                                                           convert(k, done / types[k]->size,
+                                                                   bytes / types[k]->size, out);
+                                                       })
+                                      : writeBytes(h, static_cast<int32_t>(start(k)), source(k),
+                                                   n(k) * types[k]->size);
                 if (r < 0) return stop(r, 1, s, static_cast<int64_t>(k));
             }
         }

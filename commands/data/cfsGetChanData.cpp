@@ -2,9 +2,10 @@
 //
 // Calls operation 20 (get channel data), in pieces; operation 12 (close file)
 // on a refused data type.
-// Reads numEl elements of one channel from element firstEl into one transfer
-// buffer, at most 32767, 16383 or 8191 elements a call by element size, and
-// returns them as a numEl x 1 column of doubles. A failed piece (a result
+// Reads numEl elements of one channel from element firstEl into the
+// zero-filled end of the numEl x 1 column of doubles it returns, at most
+// 32767, 16383 or 8191 elements a call by element size, and widens them
+// there into the column. A failed piece (a result
 // whose low 16 bits are 0) warns, saying so when its stored bytes fail their
 // checksum (-12, asked of operation 110 where the library has it), and the
 // transfer goes on. A piece that
@@ -53,7 +54,8 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     data::checkChannelRun("cfsGetChanData", handle, channel, dSect, firstEl, numEl, *type);
 
     const int32_t size = type->size;
-    char *buffer = data::transferBuffer(numEl * size);
+    const data::ReadColumn read = data::newReadColumn(*type, numEl);
+    char *buffer = read.stored;
     bool cutShort = false;
     int64_t exist = 0;
     data::forEachReadPiece(numEl, type->pieceLimit, [&](int32_t done, int32_t piece) {
@@ -73,7 +75,7 @@ void cfsGetChanData(mxArray *outputs[], int count, const mxArray *inputs[]) {
         warn(("cfsGetChanData: only " + std::to_string(exist) + " of the " + std::to_string(numEl) +
               " requested elements exist")
                  .c_str());
-    data::readColumn(outputs, *type, buffer, numEl);
+    data::finishColumn(outputs, *type, read, numEl);
 }
 
 }  // namespace tolvexan

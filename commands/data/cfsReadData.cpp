@@ -2,9 +2,9 @@
 //
 // Calls operation 22 (read data), in pieces.
 // Reads the stored bytes of `points` elements from byte startOffset of a
-// data section into one transfer buffer, at most 65534, 65532 or 65528 bytes
-// a call by element size at consecutive offsets, and returns them as a
-// points x 1 column of doubles. A failed piece (a result whose low 16 bits
+// data section into the zero-filled end of the points x 1 column of doubles
+// it returns, at most 65534, 65532 or 65528 bytes a call by element size at
+// consecutive offsets, and widens them there into the column. A failed piece (a result whose low 16 bits
 // are not 0) warns, saying so when its stored bytes fail their checksum
 // (-12), and the transfer goes on. A run of more than 64 MiB first
 // asks operation 21 for the section's size, and one that passes its end is
@@ -41,14 +41,15 @@ void cfsReadData(mxArray *outputs[], int count, const mxArray *inputs[]) {
     data::checkSectionRun("cfsReadData", handle, dataSection, startOffset, points, *type);
 
     const int32_t size = type->size;
-    char *buffer = data::transferBuffer(points * size);
+    const data::ReadColumn read = data::newReadColumn(*type, points);
+    char *buffer = read.stored;
     data::forEachReadPiece(points, type->pieceLimit, [&](int32_t done, int32_t piece) {
         const int16_t status = cfs::readData(handle, dataSection,
                                              data::advance(startOffset, int64_t{done} * size),
                                              piece * size, buffer + done * size);
         if (status != 0) warn(data::failedPieceWarning(handle, CFS_ORD_READ_DATA, status));
     });
-    data::readColumn(outputs, *type, buffer, points);
+    data::finishColumn(outputs, *type, read, points);
 }
 
 }  // namespace tolvexan

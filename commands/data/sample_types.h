@@ -129,6 +129,50 @@ inline void widen(const SampleType &type, const void *stored, double *out, std::
     }
 }
 
+namespace detail {
+
+// Widens the n elements lying in the last n * sizeof(Stored) bytes of
+// `column` into its n doubles, from the first on. The doubles of a block
+// cover only elements of that block or before it, so each block is taken
+// out before its doubles are written.
+template <typename Stored>
+inline void widenInPlaceRun(double *column, std::size_t n) {
+    const char *in = reinterpret_cast<const char *>(column) + n * (sizeof(double) - sizeof(Stored));
+    std::size_t i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        Stored block[kBlock];
+        std::memcpy(block, in + i * sizeof(Stored), sizeof block);
+        for (std::size_t j = 0; j < kBlock; ++j) column[i + j] = static_cast<double>(block[j]);
+    }
+    for (; i < n; ++i) {
+        Stored v;
+        std::memcpy(&v, in + i * sizeof(Stored), sizeof v);
+        column[i] = static_cast<double>(v);
+    }
+}
+
+}  // namespace detail
+
+// Where the stored elements of a column of n doubles are read to be widened
+// in place (widenInPlace): its last n * size bytes, the whole column for
+// code 6.
+inline char *storedPlace(const SampleType &type, double *column, std::size_t n) {
+    return reinterpret_cast<char *>(column) +
+           n * (sizeof(double) - static_cast<std::size_t>(type.size));
+}
+
+// Widens, as widen does, the n elements of `type` at storedPlace(type,
+// column, n) into the n doubles of `column`.
+inline void widenInPlace(const SampleType &type, double *column, std::size_t n) {
+    switch (type.code) {
+    case CFS_INT2: detail::widenInPlaceRun<int16_t>(column, n); break;
+    case CFS_WRD2: detail::widenInPlaceRun<uint16_t>(column, n); break;
+    case CFS_INT4: detail::widenInPlaceRun<int32_t>(column, n); break;
+    case CFS_RL4: detail::widenInPlaceRun<float>(column, n); break;
+    default: break;
+    }
+}
+
 // Converts `n` doubles into stored elements of `type` at `stored` (room for
 // n elements, aligned for the element type). Code 6 needs no conversion:
 // callers hand the doubles over as they are.

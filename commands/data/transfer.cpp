@@ -1,76 +1,15 @@
 #include "commands/data/transfer.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-#include "gateway/calls_under_way.h"
 #include "gateway/errors.h"
 #include "platform/cfs_library.h"
 
 namespace tolvexan::data {
 
 namespace {
-
-// Transfer buffers up to this size are one block, kept from call to call
-// and zero-filled again for each read. A buffer of this order allocated and
-// freed on every call, beside the column freed after it, makes glibc give
-// the heap back to the system and fault it in again each time (three brk
-// calls a read); the kept block keeps what is freed below its trim
-// threshold.
-constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
-
-char *kept = nullptr;
-std::size_t keptBytes = 0;
-
-void releaseKept() {
-    std::free(kept);
-    kept = nullptr;
-    keptBytes = 0;
-}
-
-// The kept block, with room for `bytes` bytes, or null. Only the outermost
-// call takes it: a call made while another waits would write over the
-// buffer that the waiting read still holds.
-char *keptBlock(std::size_t bytes) {
-    if (bytes > kKeptBytes || callsUnderWay() != 1) return nullptr;
-    if (keptBytes < bytes) {
-        static bool registered = false;
-        if (!registered) registered = mexAtExit(releaseKept) == 0;
-        releaseKept();
-        kept = static_cast<char *>(std::malloc(bytes));
-        if (kept == nullptr) return nullptr;
-        keptBytes = bytes;
-    }
-    return kept;
-}
-
-// A larger buffer is new memory, which the system faults in page by page as
-// the library fills it. Asked for before the first touch, 2 MiB pages need
-// 512 times fewer faults (measured: a fifth of the time of a 50M-element
-// int16 read). Hence mxMalloc and a zero fill of our own rather than mxCalloc,
-// which would touch every page first. The host still reclaims the buffer
-// after an error.
-char *largeBuffer(std::size_t bytes) {
-    char *buffer = static_cast<char *>(mxMalloc(bytes));
-    if (buffer == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t first = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t end = (start + bytes) & ~(huge - 1);
-    // Only advice: where it is refused the pages are small.
-    if (end > first) (void)madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-#endif
-    std::memset(buffer, 0, bytes);
-    return buffer;
-}
 
 // Shorter columns come from mxCreateDoubleMatrix even where the host copies
 // them: asking the interpreter costs 5 to 10 microseconds a call, more than
@@ -175,23 +114,16 @@ void refuseCount(const char *command, const char *name, const SampleType &type) 
                std::to_string(maxElements(type)) + " for datatype " + std::to_string(type.code));
 }
 
-char *transferBuffer(int32_t bytes) {
-    const std::size_t size = static_cast<std::size_t>(bytes);
-    if (char *block = keptBlock(size)) {
-        std::memset(block, 0, size);
-        return block;
-    }
-    if (size > kKeptBytes) return largeBuffer(size);
-    return static_cast<char *>(mxCalloc(size, 1));
-}
-
 mxArray *newColumn(std::size_t n) { return outputColumn(n); }
 
-void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count) {
-    mxArray *column = outputColumn(static_cast<std::size_t>(count));
-    widen(type, buffer, mxGetPr(column), static_cast<std::size_t>(count));
-    if (buffer != kept) mxFree(buffer);
-    outputs[0] = column;
+ReadColumn newReadColumn(const SampleType &type, int32_t n) {
+    mxArray *column = outputColumn(static_cast<std::size_t>(n));
+    return {column, storedPlace(type, mxGetPr(column), static_cast<std::size_t>(n))};
+}
+
+void finishColumn(mxArray *outputs[], const SampleType &type, const ReadColumn &read, int32_t n) {
+    widenInPlace(type, mxGetPr(read.column), static_cast<std::size_t>(n));
+    outputs[0] = read.column;
 }
 
 }  // namespace tolvexan::data

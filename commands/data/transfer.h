@@ -1,5 +1,5 @@
-// The MEX side shared by the data commands: the transfer buffer and the
-// column a read ends with.
+// The MEX side shared by the data commands: the column a read ends with,
+// which the stored elements are read into.
 #ifndef TOLVEXAN_COMMANDS_DATA_TRANSFER_H
 #define TOLVEXAN_COMMANDS_DATA_TRANSFER_H
 
@@ -31,16 +31,19 @@ const char *failedPieceWarning(int32_t handle, int ordinal, int16_t code);
 // to <most> for datatype <code>". Nothing has been allocated or called.
 [[noreturn]] void refuseCount(const char *command, const char *name, const SampleType &type);
 
-// A zero-filled transfer buffer of `bytes` bytes, aligned for every element
-// type, for the caller to hand to readColumn. Up to 16 MiB it is a block the
-// module keeps from call to call; otherwise memory of the host's (mxMalloc
-// or mxCalloc), which the host reclaims after an error.
-char *transferBuffer(int32_t bytes);
+// The n x 1 double column that a read of n elements of `type` returns
+// (made as newColumn makes it), and where the library is to put their
+// stored form: the column's last n * size bytes (storedPlace), zero as the
+// whole column is, so that a piece that fails or stops short leaves zeros,
+// as a zero-filled buffer of their own would. Nothing else is allocated.
+struct ReadColumn {
+    mxArray *column;
+    char *stored;
+};
+ReadColumn newReadColumn(const SampleType &type, int32_t n);
 
-// Makes output 0 the `count` x 1 double column of the elements in
-// `buffer`, then releases the buffer. Long columns come from the
-// interpreter where the host would otherwise copy them on return.
-void readColumn(mxArray *outputs[], const SampleType &type, char *buffer, int32_t count);
+// Widens the stored elements into the column in place and makes it output 0.
+void finishColumn(mxArray *outputs[], const SampleType &type, const ReadColumn &read, int32_t n);
 
 // The n x 1 real double column that a read fills (zero-filled), made as
 // readColumn makes its own; for readers that fill columns themselves.

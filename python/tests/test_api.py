@@ -283,6 +283,9 @@ def test_physical_values_need_no_second_copy(tmp_path):
     tracemalloc.stop()
     x = d['sections'][0]['data'][0]
     assert x[7] == 7 * 0.5 + 1
+    # Every value, across the runs the library reads and the pieces made
+    # physical.
+    np.testing.assert_array_equal(x, np.arange(n, dtype=np.int16) * 0.5 + 1)
     # The result (8 bytes a sample) and its times (8 more), and little else.
     assert peak < 16 * n + (4 << 20)
     raw = tolvexan.read(path, raw=True)['sections'][0]['data'][0]

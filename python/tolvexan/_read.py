@@ -10,9 +10,14 @@ from . import errors
 from ._file import TYPES, CfsFile, check_path
 from ._times import Times
 
-# Physical values are made in pieces of this many elements, staged in a
-# buffer that stays in the cache, so that no second copy of a channel is made.
-PIECE = 1 << 16
+# Physical values are staged in a buffer that stays in the cache, so that
+# no second copy of a channel is made: the library reads runs of elements
+# that span about RUN bytes (its reads cost less per byte in runs of a MiB
+# or two), and each run is made physical in pieces of SMALL elements, whose
+# float64 values stay in the core's own cache between the widening and the
+# scaling.
+RUN = 2 << 20
+SMALL = 1 << 15
 # An element's time belongs to a window when it lies within a millionth of
 # a step of it, and within what the file's single-precision step can drift
 # from the intended one over the elements before it (2^-24 of a step each),
@@ -261,16 +266,16 @@ def _samples(f, path, number, chan, desc, first, count, raw, staging):
             n = min(1 << 24, count - i)
             fetch(i, n, out[i:i + n])
         return out
-    piece = staging.typed(dtype)
-    for i in range(0, count, PIECE):
-        n = min(PIECE, count - i)
-        stage = piece[:n]
-        fetch(i, n, stage)
-        o = out[i:i + n]
-        np.copyto(o, stage)
-        if scaled:
-            o *= a
-            o += b
+    run = staging.typed(dtype, max(1, RUN // max(spacing, size)))
+    for i in range(0, count, run.size):
+        n = min(run.size, count - i)
+        fetch(i, n, run[:n])
+        for j in range(0, n, SMALL):
+            o = out[i + j:i + min(j + SMALL, n)]
+            np.copyto(o, run[j:j + o.size])
+            if scaled:
+                o *= a
+                o += b
     return out
 
 
@@ -281,10 +286,12 @@ class _Staging:
         self._typed = {}
         self._bytes = np.empty(0, np.uint8)
 
-    def typed(self, dtype):
-        if dtype not in self._typed:
-            self._typed[dtype] = np.empty(PIECE, dtype)
-        return self._typed[dtype]
+    def typed(self, dtype, n):
+        """A buffer of n elements of dtype (the same one on every call)."""
+        key = (dtype, n)
+        if key not in self._typed:
+            self._typed[key] = np.empty(n, dtype)
+        return self._typed[key]
 
     def bytes(self, n):
         if self._bytes.size < n:

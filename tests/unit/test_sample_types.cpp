@@ -267,6 +267,34 @@ TEST(Widen, SingleNaNStaysNaNAndDoublesAreCopiedBitForBit) {
     for (std::size_t k = 0; k < kRun; ++k) EXPECT_EQ(bitsOf(out[k]), bits[k]) << k;
 }
 
+TEST(Widen, InPlaceFromTheColumnsEndGivesWhatWidenGives) {
+    // Random bits at the column's end for every code and every length to
+    // three blocks and a tail: widened in place, the column holds what
+    // widen makes of a copy, bit for bit, and nothing past it is touched.
+    uint64_t state = 20;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint8_t>(state >> 56);
+    };
+    for (int16_t code : {2, 3, 4, 5, 6}) {
+        const SampleType &type = *sampleType(code);
+        for (std::size_t n = 0; n <= 3 * 16 + 5; ++n) {
+            std::vector<double> column(n + 1, -7.0);  // one guard element
+            char *stored = storedPlace(type, column.data(), n);
+            ASSERT_EQ(stored + n * type.size, reinterpret_cast<char *>(column.data() + n));
+            std::vector<char> copy(n * type.size + 8);
+            for (std::size_t k = 0; k < n * type.size; ++k) stored[k] = copy[k] = next();
+            std::vector<double> want(n + 1);
+            widen(type, copy.data(), want.data(), n);
+            widenInPlace(type, column.data(), n);
+            for (std::size_t k = 0; k < n; ++k)
+                ASSERT_EQ(bitsOf(column[k]), bitsOf(want[k]))
+                    << "code " << code << ", " << k << " of " << n;
+            ASSERT_EQ(column[n], -7.0) << "wrote past the column, code " << code << ", n " << n;
+        }
+    }
+}
+
 TEST(Narrow, EachCodeElementByElementInOrder) {
     std::vector<double> in(kRun);
     for (std::size_t k = 0; k < kRun; ++k) in[k] = static_cast<double>(k) * 2500.75 - 20000.0;
