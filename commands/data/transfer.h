@@ -46,7 +46,7 @@ ReadColumn newReadColumn(const SampleType &type, int32_t n);
 void finishColumn(mxArray *outputs[], const SampleType &type, const ReadColumn &read, int32_t n);
 
 // The n x 1 real double column that a read fills (zero-filled), made as
-// readColumn makes its own; for readers that fill columns themselves.
+// newReadColumn makes its own; for readers that fill columns themselves.
 mxArray *newColumn(std::size_t n);
 
 }  // namespace tolvexan::data
