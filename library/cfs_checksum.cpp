@@ -95,13 +95,15 @@ bool RunningSums::finish(int64_t size, std::vector<uint64_t> *sums) {
 void addRow(sqlite3_stmt *s, Layout *layout) {
     const int n = sqlite3_column_count(s);
     for (int i = 0; i < n; ++i) {
-        const int type = sqlite3_column_type(s, i);
+        /* One call per column (see intColumn in cfs_util.h). */
+        sqlite3_value *value = sqlite3_column_value(s, i);
+        const int type = sqlite3_value_type(value);
         layout->add(type);
         if (type == SQLITE_INTEGER) {
-            layout->add(static_cast<int64_t>(sqlite3_column_int64(s, i)));
+            layout->add(static_cast<int64_t>(sqlite3_value_int64(value)));
         } else if (type == SQLITE_BLOB) {
-            const void *p = sqlite3_column_blob(s, i);
-            const int bytes = sqlite3_column_bytes(s, i);
+            const void *p = sqlite3_value_blob(value);
+            const int bytes = sqlite3_value_bytes(value);
             layout->add(p, bytes > 0 && p != nullptr ? static_cast<size_t>(bytes) : 0);
         }
     }

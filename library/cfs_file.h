@@ -491,7 +491,9 @@ private:
         bool checked = false; /* the section has sums (false: a section of version 1) */
         bool damaged = false;
         std::vector<uint64_t> rows;
-        std::vector<char> verified;
+        /* A byte per row; a string, so that a section of a few rows (most
+         * of them) costs no allocation for it. */
+        std::string verified;
     };
     /* A section's sums as stored, read row by row, before they are judged. */
     struct StoredSums {
@@ -556,6 +558,22 @@ private:
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
     std::array<sqlite3_stmt *, 9> sumStmts_{}; /* cfs_sums.cpp checks the count */
+    /* A file opened to read, which does not change: the channel rows that
+     * runChecked read for the checks of a run, as operation 102 reads
+     * them, so that it need not read them again. Channel c of section
+     * runChannelsFirst_ + k is at k * channels + c; only a row of a
+     * section that passed its checks, found once and well formed, is
+     * kept, and any other is read as before. */
+    struct RunChannel {
+        int32_t start = 0, points = 0;
+        float scales[4] = {};
+        uint8_t state = 0; /* kRunChannelKept when it may be taken */
+    };
+    static constexpr uint8_t kRunChannelLaid = 1, kRunChannelKept = 2, kRunChannelTwice = 3;
+    std::vector<RunChannel> runChannels_;
+    int32_t runChannelsFirst_ = 0;
+    /* The kept row of channel c of section n, or nullptr. */
+    const RunChannel *runChannel(int32_t c, int32_t n) const;
 
     sqlite3 *db_;
     Mode mode_;

@@ -177,14 +177,21 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
         float four[4];
         bool taken = false;
         if (rows.stepping()) {
-            /* As sectionChannel: the section, its checks, then its row. */
+            /* As sectionChannel: the section, its checks, then its row,
+             * as the run's checks kept it or from the statement. */
             int16_t r;
             const SectionRec *sec = checkedSection(first + k, &r);
             if (sec == nullptr) {
                 return r;
             }
             int64_t start64, points64;
-            if (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start64, &points64, four)) {
+            if (const RunChannel *kept = runChannel(channel, first + k); kept != nullptr) {
+                start = kept->start;
+                n = kept->points;
+                std::memcpy(four, kept->scales, sizeof four);
+                taken = true;
+            } else if (rows.at(sec->id) &&
+                       sectionChannelRow(rows.row(), 2, &start64, &points64, four)) {
                 start = static_cast<int32_t>(start64);
                 n = static_cast<int32_t>(points64);
                 taken = true;

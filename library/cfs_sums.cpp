@@ -61,6 +61,10 @@ const char *sumSqlOf(SumQ q) {
     return nullptr;
 }
 
+/* The most channel rows a check of a run keeps for operation 102 (28
+ * bytes each): 32,767 sections of 8 channels. */
+constexpr int64_t kMaxRunChannels = int64_t{1} << 18;
+
 int64_t rowLength(int64_t size, int64_t index) {
     return std::min(kChunkBytes, size - index * kChunkBytes);
 }
@@ -100,6 +104,7 @@ void CfsFile::resetSums() {
     dirtySections_.clear();
     dirtyRows_.clear();
     sums_.clear();
+    runChannels_.clear();
     rowBufChunk_ = -1;
     if (!running_) {
         running_.reset(new checksum::RunningSums(kChunkBytes));
@@ -235,13 +240,16 @@ int CfsFile::putSum(int64_t owner, int64_t part, uint64_t sum) {
 }
 
 void CfsFile::StoredSums::take(sqlite3_stmt *s, int at) {
-    if (sqlite3_column_type(s, at) != SQLITE_INTEGER ||
-        sqlite3_column_type(s, at + 1) != SQLITE_INTEGER) {
+    /* Each column taken once (see intColumn in cfs_util.h). */
+    sqlite3_value *partValue = sqlite3_column_value(s, at);
+    sqlite3_value *sumValue = sqlite3_column_value(s, at + 1);
+    if (sqlite3_value_type(partValue) != SQLITE_INTEGER ||
+        sqlite3_value_type(sumValue) != SQLITE_INTEGER) {
         entry.damaged = true;
         return;
     }
-    const int64_t part = sqlite3_column_int64(s, at);
-    const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, at + 1));
+    const int64_t part = sqlite3_value_int64(partValue);
+    const uint64_t sum = static_cast<uint64_t>(sqlite3_value_int64(sumValue));
     if (part == checksum::kDescriptions) {
         haveDescriptions = true;
         descriptions = sum;
@@ -264,7 +272,7 @@ bool CfsFile::judgeSums(const SectionRec &sec, StoredSums *stored) const {
 }
 
 int16_t CfsFile::keepSums(int64_t id, SectionSums &&entry) {
-    entry.verified.assign(entry.rows.size(), 0);
+    entry.verified.assign(entry.rows.size(), '\0');
     const bool damaged = entry.damaged;
     sums_.emplace(id, std::move(entry));
     return damaged ? kErrChecksum : kOk;
@@ -348,7 +356,9 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     if (want.empty()) {
         return;
     }
-    std::sort(want.begin(), want.end());
+    if (!std::is_sorted(want.begin(), want.end())) {
+        std::sort(want.begin(), want.end());
+    }
     want.erase(std::unique(want.begin(), want.end(),
                            [](const auto &a, const auto &b) { return a.first == b.first; }),
                want.end());
@@ -369,10 +379,11 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
         const auto end = want.begin() + static_cast<std::ptrdiff_t>(to);
         size_t at = from;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
+            sqlite3_value *ownerValue = sqlite3_column_value(s, 0);
+            if (sqlite3_value_type(ownerValue) != SQLITE_INTEGER) {
                 continue;
             }
-            const int64_t owner = sqlite3_column_int64(s, 0);
+            const int64_t owner = sqlite3_value_int64(ownerValue);
             if (want[at].first != owner) {
                 if (at + 1 < to && want[at + 1].first == owner) {
                     ++at;
@@ -401,8 +412,9 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
             const int64_t before = owner;
             int rc;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
-                    owner = sqlite3_column_int64(s, 0);
+                sqlite3_value *ownerValue = sqlite3_column_value(s, 0);
+                if (sqlite3_value_type(ownerValue) == SQLITE_INTEGER) {
+                    owner = sqlite3_value_int64(ownerValue);
                     more = owner >= before;
                     failed = !more;
                     return;
@@ -411,16 +423,45 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
             more = false;
             failed = rc != SQLITE_DONE;
         }
-        /* Lays out the rows of one owner, passing over those before it. */
-        void lay(int64_t id, checksum::Layout *layout) {
+        /* Lays out the rows of one owner, passing over those before it;
+         * channel rows are also kept, decoded, in into (channels of them),
+         * when into is given. */
+        void lay(int64_t id, checksum::Layout *layout, RunChannel *into, int32_t channels) {
             while (more && owner < id) {
                 next();
             }
             while (more && owner == id) {
                 checksum::addRow(s, layout);
+                int64_t chan, start, points;
+                float four[4];
+                if (into != nullptr && intColumn(s, 1, 0, channels - 1, &chan) &&
+                    sectionChannelRow(s, 2, &start, &points, four)) {
+                    RunChannel &c = into[chan];
+                    if (c.state == 0) {
+                        c.start = static_cast<int32_t>(start);
+                        c.points = static_cast<int32_t>(points);
+                        std::memcpy(c.scales, four, sizeof four);
+                        c.state = kRunChannelLaid;
+                    } else {
+                        c.state = kRunChannelTwice;
+                    }
+                }
                 next();
             }
         }
+    };
+    /* A file opened to read keeps the channel rows for operation 102, for
+     * runs of a size that keeps them within a few MiB. */
+    const int32_t channels = static_cast<int32_t>(channels_.size());
+    const bool keepChannels = lazy() && channels > 0 &&
+                              static_cast<int64_t>(count) * channels <= kMaxRunChannels;
+    if (keepChannels) {
+        runChannels_.assign(static_cast<size_t>(count) * static_cast<size_t>(channels),
+                            RunChannel{});
+        runChannelsFirst_ = first;
+    }
+    auto channelsOf = [&](int32_t k) {
+        return keepChannels ? runChannels_.data() + static_cast<size_t>(k) * channels : nullptr;
     };
     checksum::Layout one;
     /* Spans of ids at most about twice as wide as the sections they hold,
@@ -453,10 +494,10 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
              * each set ended by -2. */
             one.clear();
             layRecord(sec, &one);
-            for (ByOwner &r : rows) {
-                r.lay(sec.id, &one);
-                one.add(-2);
-            }
+            rows[0].lay(sec.id, &one, channelsOf(want[w].second), channels);
+            one.add(-2);
+            rows[1].lay(sec.id, &one, nullptr, 0);
+            one.add(-2);
             if (judgeSums(sec, &stored[w])) {
                 stored[w].entry.damaged = one.sum() != stored[w].descriptions;
             }
@@ -465,9 +506,28 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
             return;
         }
         for (size_t w = from; w < to; ++w) {
-            keepSums(run[want[w].second].id, std::move(stored[w].entry));
+            const int32_t k = want[w].second;
+            if (RunChannel *c = channelsOf(k); c != nullptr && !stored[w].entry.damaged) {
+                for (int32_t i = 0; i < channels; ++i) {
+                    if (c[i].state == kRunChannelLaid) {
+                        c[i].state = kRunChannelKept;
+                    }
+                }
+            }
+            keepSums(run[k].id, std::move(stored[w].entry));
         }
     }
+}
+
+const CfsFile::RunChannel *CfsFile::runChannel(int32_t c, int32_t n) const {
+    const int64_t k = int64_t{n} - runChannelsFirst_;
+    const int64_t channels = static_cast<int64_t>(channels_.size());
+    if (c < 0 || c >= channels || k < 0 ||
+        (k + 1) * channels > static_cast<int64_t>(runChannels_.size())) {
+        return nullptr;
+    }
+    const RunChannel &rc = runChannels_[static_cast<size_t>(k * channels + c)];
+    return rc.state == kRunChannelKept ? &rc : nullptr;
 }
 
 int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,

@@ -160,12 +160,16 @@ inline float bitsFloat(int64_t bits64) {
 }
 
 /* An integer column within [lo, hi]; false for anything else, which only
- * a damaged file holds. */
+ * a damaged file holds. The column is taken once, as a value: each call
+ * of sqlite3_column_* enters and leaves the connection, and checks of
+ * many rows make several per row (a connection is used by one thread at
+ * a time, so the value needs no mutex of its own). */
 inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
-    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) {
+    sqlite3_value *value = sqlite3_column_value(s, i);
+    if (sqlite3_value_type(value) != SQLITE_INTEGER) {
         return false;
     }
-    const int64_t v = sqlite3_column_int64(s, i);
+    const int64_t v = sqlite3_value_int64(value);
     if (v < lo || v > hi) {
         return false;
     }
