@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -359,6 +360,8 @@ private:
     /* Reads a section's record from a statement's columns at .. at + 2
      * (id, size, flags); false when a damaged file holds something else. */
     static bool sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec);
+    /* The same from the values of its id, size and flags. */
+    static bool sectionRecord(sqlite3_value *const *v, SectionRec *rec);
     /* True when sections are read from the file as they are first used:
      * a version-2 file opened to read. */
     bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
@@ -490,18 +493,33 @@ private:
     struct SectionSums {
         bool checked = false; /* the section has sums (false: a section of version 1) */
         bool damaged = false;
-        std::vector<uint64_t> rows;
-        /* A byte per row; a string, so that a section of a few rows (most
-         * of them) costs no allocation for it. */
+        /* The sums of its chunk rows: the first here, the others in more,
+         * so that a section of one row (most of them) costs no allocation
+         * for them; a byte per row in verified, a string for the same. */
+        size_t rowCount() const { return count; }
+        uint64_t row(size_t i) const { return i == 0 ? first : more[i - 1]; }
+        void addRow(uint64_t sum) {
+            if (count == 0) {
+                first = sum;
+            } else {
+                more.push_back(sum);
+            }
+            ++count;
+        }
         std::string verified;
+
+    private:
+        size_t count = 0;
+        uint64_t first = 0;
+        std::vector<uint64_t> more;
     };
     /* A section's sums as stored, read row by row, before they are judged. */
     struct StoredSums {
         SectionSums entry;
         bool haveDescriptions = false;
         uint64_t descriptions = 0;
-        /* Takes one stored sum, its part and value at columns at, at + 1. */
-        void take(sqlite3_stmt *s, int at);
+        /* Takes one stored sum: its part and value. */
+        void take(sqlite3_value *part, sqlite3_value *sum);
     };
     int16_t checkFileSums();
     void resetSums();
@@ -574,6 +592,16 @@ private:
     int32_t runChannelsFirst_ = 0;
     /* The kept row of channel c of section n, or nullptr. */
     const RunChannel *runChannel(int32_t c, int32_t n) const;
+    /* The statements of runChecked give each row they visit to a function
+     * of the connection (kGatherFunction), which hands its values to
+     * gatherSink_, so that SQLite's loop runs without returning a row at a
+     * time. gathered steps such a statement with sink: SQLITE_DONE, or the
+     * statement's failure. */
+    using GatherSink = std::function<void(int, sqlite3_value **)>;
+    int gathered(sqlite3_stmt *s, const GatherSink &sink);
+    static void gatherRow(sqlite3_context *c, int n, sqlite3_value **v);
+    const GatherSink *gatherSink_ = nullptr;
+    bool gatherMade_ = false;
 
     sqlite3 *db_;
     Mode mode_;

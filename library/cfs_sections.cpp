@@ -104,10 +104,15 @@ int16_t CfsFile::checkRange(int32_t first, int32_t count) const {
 }
 
 bool CfsFile::sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec) {
+    sqlite3_value *const v[3] = {sqlite3_column_value(s, at), sqlite3_column_value(s, at + 1),
+                                 sqlite3_column_value(s, at + 2)};
+    return sectionRecord(v, rec);
+}
+
+bool CfsFile::sectionRecord(sqlite3_value *const *v, SectionRec *rec) {
     int64_t id, size, flags;
-    if (!intColumn(s, at, 1, kMaxSectionId - 1, &id) ||
-        !intColumn(s, at + 1, 0, kMaxSectionBytes, &size) ||
-        !intColumn(s, at + 2, 0, UINT16_MAX, &flags)) {
+    if (!intValue(v[0], 1, kMaxSectionId - 1, &id) || !intValue(v[1], 0, kMaxSectionBytes, &size) ||
+        !intValue(v[2], 0, UINT16_MAX, &flags)) {
         return false;
     }
     *rec = SectionRec{id, size, static_cast<int32_t>(flags)};

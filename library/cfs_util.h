@@ -164,8 +164,7 @@ inline float bitsFloat(int64_t bits64) {
  * of sqlite3_column_* enters and leaves the connection, and checks of
  * many rows make several per row (a connection is used by one thread at
  * a time, so the value needs no mutex of its own). */
-inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
-    sqlite3_value *value = sqlite3_column_value(s, i);
+inline bool intValue(sqlite3_value *value, int64_t lo, int64_t hi, int64_t *out) {
     if (sqlite3_value_type(value) != SQLITE_INTEGER) {
         return false;
     }
@@ -177,10 +176,16 @@ inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *o
     return true;
 }
 
+inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
+    return intValue(sqlite3_column_value(s, i), lo, hi, out);
+}
+
 /* Reads a section_channel row (start, points, four reals) from column at
  * of a statement; false when a damaged file holds something else
  * (cfs_ops.cpp). */
 bool sectionChannelRow(sqlite3_stmt *s, int at, int64_t *start, int64_t *points, float scales[4]);
+/* The same from the row's six values from start_offset on. */
+bool sectionChannelRow(sqlite3_value *const *v, int64_t *start, int64_t *points, float scales[4]);
 
 /* Gives a stored value of variable v (n bytes) as operation 17 does: a
  * text with its zero; kErrNotOurs for what does not fit v (cfs_ops.cpp). */
