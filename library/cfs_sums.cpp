@@ -519,15 +519,33 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
                 span.first = laid.bytes.size();
             }
             at = found;
-            for (int i = 0; i < n; ++i) {
-                checksum::addValue(v[i], &laid.bytes);
-            }
-            span.second = laid.bytes.size();
             int64_t chan, start, points;
             float four[4];
             RunChannel *into = channelsOf(want[at].second);
-            if (into != nullptr && intValue(v[1], 0, channels - 1, &chan) &&
-                sectionChannelRow(v + 2, &start, &points, four)) {
+            const bool decoded = into != nullptr && n == 8 &&
+                                 intValue(v[1], 0, channels - 1, &chan) &&
+                                 sectionChannelRow(v + 2, &start, &points, four);
+            if (decoded) {
+                /* Eight integers, laid out as addValue lays each one, from
+                 * what was decoded (the reals' bits are what was stored). */
+                const int64_t ints[8] = {owner,
+                                         chan,
+                                         start,
+                                         points,
+                                         floatBits(four[0]),
+                                         floatBits(four[1]),
+                                         floatBits(four[2]),
+                                         floatBits(four[3])};
+                for (const int64_t x : ints) {
+                    laid.bytes.add(SQLITE_INTEGER).add(x);
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    checksum::addValue(v[i], &laid.bytes);
+                }
+            }
+            span.second = laid.bytes.size();
+            if (decoded) {
                 RunChannel &c = into[chan];
                 if (c.state == 0) {
                     c.start = static_cast<int32_t>(start);
