@@ -495,7 +495,9 @@ private:
         bool damaged = false;
         /* The sums of its chunk rows: the first here, the others in more,
          * so that a section of one row (most of them) costs no allocation
-         * for them; a byte per row in verified, a string for the same. */
+         * for them; whether each row was verified, the first's here, the
+         * others' as bits in more after their sums (sealRows). An entry is
+         * kept for every section checked, so it is kept small. */
         size_t rowCount() const { return count; }
         uint64_t row(size_t i) const { return i == 0 ? first : more[i - 1]; }
         void addRow(uint64_t sum) {
@@ -506,10 +508,27 @@ private:
             }
             ++count;
         }
-        std::string verified;
+        /* After the last addRow: every row not verified yet. */
+        void sealRows() {
+            firstVerified = false;
+            if (count > 1) {
+                more.resize(count - 1 + (count - 2) / 64 + 1, 0);
+            }
+        }
+        bool verified(size_t i) const {
+            return i == 0 ? firstVerified : ((more[count - 1 + (i - 1) / 64] >> ((i - 1) % 64)) & 1) != 0;
+        }
+        void setVerified(size_t i) {
+            if (i == 0) {
+                firstVerified = true;
+            } else {
+                more[count - 1 + (i - 1) / 64] |= uint64_t{1} << ((i - 1) % 64);
+            }
+        }
 
     private:
-        size_t count = 0;
+        bool firstVerified = false;
+        uint32_t count = 0;
         uint64_t first = 0;
         std::vector<uint64_t> more;
     };

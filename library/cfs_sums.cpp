@@ -312,7 +312,7 @@ bool CfsFile::judgeSums(const SectionRec &sec, StoredSums *stored) const {
 }
 
 int16_t CfsFile::keepSums(int64_t id, SectionSums &&entry) {
-    entry.verified.assign(entry.rowCount(), '\0');
+    entry.sealRows();
     const bool damaged = entry.damaged;
     sums_.emplace(id, std::move(entry));
     return damaged ? kErrChecksum : kOk;
@@ -679,7 +679,7 @@ int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t withi
     }
     const int64_t chunkId = sec.id * kChunksPerSection + index;
     const int64_t length = rowLength(sec.size, index);
-    if (e.verified[static_cast<size_t>(index)] != 0) {
+    if (e.verified(static_cast<size_t>(index))) {
         if (rowBufChunk_ == chunkId) {
             std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));
             *served = true;
@@ -710,7 +710,7 @@ int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t withi
         }
         return kErrChecksum;
     }
-    e.verified[static_cast<size_t>(index)] = 1;
+    e.setVerified(static_cast<size_t>(index));
     if (!whole) {
         rowBufChunk_ = chunkId;
         std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));
