@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -590,7 +591,10 @@ private:
     bool fileDirty_ = false;
     std::unordered_set<int64_t> dirtySections_; /* descriptions to sum before the commit */
     std::unordered_set<int64_t> dirtyRows_;     /* sections whose bytes an edit changed */
-    std::unordered_map<int64_t, SectionSums> sums_;
+    /* The entries come from a pool of the handle's own, a block for many
+     * at a time: a check of a run keeps thousands at once. */
+    std::pmr::unsynchronized_pool_resource sumsPool_;
+    std::pmr::unordered_map<int64_t, SectionSums> sums_{&sumsPool_};
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;

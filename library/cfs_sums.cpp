@@ -391,6 +391,7 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     /* The sections to check, by id; a damaged file may give two sections
      * one id, which sectionChecked checks once, as the first. */
     std::vector<std::pair<int64_t, int32_t>> want;
+    want.reserve(static_cast<size_t>(loaded));
     for (int32_t k = 0; k < loaded; ++k) {
         if (sums_.count(run[k].id) == 0) {
             want.emplace_back(run[k].id, k);
