@@ -517,7 +517,8 @@ private:
             }
         }
         bool verified(size_t i) const {
-            return i == 0 ? firstVerified : ((more[count - 1 + (i - 1) / 64] >> ((i - 1) % 64)) & 1) != 0;
+            return i == 0 ? firstVerified
+                          : ((more[count - 1 + (i - 1) / 64] >> ((i - 1) % 64)) & 1) != 0;
         }
         void setVerified(size_t i) {
             if (i == 0) {
