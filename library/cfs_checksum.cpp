@@ -18,7 +18,13 @@ const char *const kTableSql =
 uint64_t of(const void *p, size_t n) { return XXH3_64bits(n == 0 ? "" : p, n); }
 
 void Layout::grow(size_t n) {
-    bytes_.resize(std::max({used_ + n, 2 * bytes_.size(), size_t{256}}));
+    const size_t capacity = std::max({used_ + n, 2 * capacity_, size_t{256}});
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
+    if (used_ > 0) {
+        std::memcpy(bytes.get(), bytes_.get(), used_);
+    }
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
 }
 
 struct RunningSums::State {
@@ -92,18 +98,23 @@ bool RunningSums::finish(int64_t size, std::vector<uint64_t> *sums) {
     return true;
 }
 
+void addValue(sqlite3_value *value, Layout *layout) {
+    const int type = sqlite3_value_type(value);
+    layout->add(type);
+    if (type == SQLITE_INTEGER) {
+        layout->add(static_cast<int64_t>(sqlite3_value_int64(value)));
+    } else if (type == SQLITE_BLOB) {
+        const void *p = sqlite3_value_blob(value);
+        const int bytes = sqlite3_value_bytes(value);
+        layout->add(p, bytes > 0 && p != nullptr ? static_cast<size_t>(bytes) : 0);
+    }
+}
+
 void addRow(sqlite3_stmt *s, Layout *layout) {
     const int n = sqlite3_column_count(s);
     for (int i = 0; i < n; ++i) {
-        const int type = sqlite3_column_type(s, i);
-        layout->add(type);
-        if (type == SQLITE_INTEGER) {
-            layout->add(static_cast<int64_t>(sqlite3_column_int64(s, i)));
-        } else if (type == SQLITE_BLOB) {
-            const void *p = sqlite3_column_blob(s, i);
-            const int bytes = sqlite3_column_bytes(s, i);
-            layout->add(p, bytes > 0 && p != nullptr ? static_cast<size_t>(bytes) : 0);
-        }
+        /* One call per column (see intColumn in cfs_util.h). */
+        addValue(sqlite3_column_value(s, i), layout);
     }
 }
 

@@ -38,11 +38,13 @@ uint64_t of(const void *p, size_t n);
 class Layout {
 public:
     Layout &add(int64_t v) {
-        unsigned char b[8];
-        for (int i = 0; i < 8; ++i) {
-            b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) >> (8 * i));
-        }
-        return put(b, sizeof b);
+        /* Little-endian: the value's own bytes on such a host (a copy
+         * through bytes stored one by one would stall the load of them). */
+        uint64_t le = static_cast<uint64_t>(v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        le = __builtin_bswap64(le);
+#endif
+        return put(&le, sizeof le);
     }
     Layout &add(const void *p, size_t n) {
         add(static_cast<int64_t>(n));
@@ -51,25 +53,27 @@ public:
     Layout &add(const std::string &s) { return add(s.data(), s.size()); }
     /* Bytes begin .. end of another layout, as they are. */
     Layout &append(const Layout &from, size_t begin, size_t end) {
-        return put(from.bytes_.data() + begin, end - begin);
+        return put(from.bytes_.get() + begin, end - begin);
     }
-    uint64_t sum() const { return of(bytes_.data(), used_); }
+    uint64_t sum() const { return of(bytes_.get(), used_); }
     size_t size() const { return used_; }
     void clear() { used_ = 0; }
 
 private:
     Layout &put(const void *p, size_t n) {
         if (n > 0) {
-            if (bytes_.size() - used_ < n) {
+            if (capacity_ - used_ < n) {
                 grow(n);
             }
-            std::memcpy(&bytes_[used_], p, n);
+            std::memcpy(bytes_.get() + used_, p, n);
             used_ += n;
         }
         return *this;
     }
     void grow(size_t n);
-    std::string bytes_; /* its first used_ bytes are the layout */
+    /* Its first used_ bytes are the layout; the rest is not initialised. */
+    std::unique_ptr<unsigned char[]> bytes_;
+    size_t capacity_ = 0;
     size_t used_ = 0;
 };
 
@@ -108,6 +112,8 @@ private:
 int addRows(sqlite3_stmt *s, Layout *layout);
 /* Adds the columns of the row a statement stands on, as addRows does. */
 void addRow(sqlite3_stmt *s, Layout *layout);
+/* Adds one value, as addRow adds a column. */
+void addValue(sqlite3_value *value, Layout *layout);
 
 /* The file's own values in the order and columns of their sum. */
 extern const char *const kFileValuesSql;

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -364,6 +366,8 @@ private:
     /* Reads a section's record from a statement's columns at .. at + 2
      * (id, size, flags); false when a damaged file holds something else. */
     static bool sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec);
+    /* The same from the values of its id, size and flags. */
+    static bool sectionRecord(sqlite3_value *const *v, SectionRec *rec);
     /* True when sections are read from the file as they are first used:
      * a version-2 file opened to read. */
     bool lazy() const { return version_ >= 2 && mode_ == Mode::kReadOnly; }
@@ -507,16 +511,53 @@ private:
     struct SectionSums {
         bool checked = false; /* the section has sums (false: a section of version 1) */
         bool damaged = false;
-        std::vector<uint64_t> rows;
-        std::vector<char> verified;
+        /* The sums of its chunk rows: the first here, the others in more,
+         * so that a section of one row (most of them) costs no allocation
+         * for them; whether each row was verified, the first's here, the
+         * others' as bits in more after their sums (sealRows). An entry is
+         * kept for every section checked, so it is kept small. */
+        size_t rowCount() const { return count; }
+        uint64_t row(size_t i) const { return i == 0 ? first : more[i - 1]; }
+        void addRow(uint64_t sum) {
+            if (count == 0) {
+                first = sum;
+            } else {
+                more.push_back(sum);
+            }
+            ++count;
+        }
+        /* After the last addRow: every row not verified yet. */
+        void sealRows() {
+            firstVerified = false;
+            if (count > 1) {
+                more.resize(count - 1 + (count - 2) / 64 + 1, 0);
+            }
+        }
+        bool verified(size_t i) const {
+            return i == 0 ? firstVerified
+                          : ((more[count - 1 + (i - 1) / 64] >> ((i - 1) % 64)) & 1) != 0;
+        }
+        void setVerified(size_t i) {
+            if (i == 0) {
+                firstVerified = true;
+            } else {
+                more[count - 1 + (i - 1) / 64] |= uint64_t{1} << ((i - 1) % 64);
+            }
+        }
+
+    private:
+        bool firstVerified = false;
+        uint32_t count = 0;
+        uint64_t first = 0;
+        std::vector<uint64_t> more;
     };
     /* A section's sums as stored, read row by row, before they are judged. */
     struct StoredSums {
         SectionSums entry;
         bool haveDescriptions = false;
         uint64_t descriptions = 0;
-        /* Takes one stored sum, its part and value at columns at, at + 1. */
-        void take(sqlite3_stmt *s, int at);
+        /* Takes one stored sum: its part and value. */
+        void take(sqlite3_value *part, sqlite3_value *sum);
     };
     int16_t checkFileSums();
     void resetSums();
@@ -568,11 +609,40 @@ private:
     bool fileDirty_ = false;
     std::unordered_set<int64_t> dirtySections_; /* descriptions to sum before the commit */
     std::unordered_set<int64_t> dirtyRows_;     /* sections whose bytes an edit changed */
-    std::unordered_map<int64_t, SectionSums> sums_;
+    /* The entries come from a pool of the handle's own, a block for many
+     * at a time: a check of a run keeps thousands at once. */
+    std::pmr::unsynchronized_pool_resource sumsPool_;
+    std::pmr::unordered_map<int64_t, SectionSums> sums_{&sumsPool_};
     std::unique_ptr<checksum::RunningSums> running_;
     std::vector<unsigned char> rowBuf_; /* one verified row, for reads in pieces */
     int64_t rowBufChunk_ = -1;
     std::array<sqlite3_stmt *, 9> sumStmts_{}; /* cfs_sums.cpp checks the count */
+    /* A file opened to read, which does not change: the channel rows that
+     * runChecked read for the checks of a run, as operation 102 reads
+     * them, so that it need not read them again. Channel c of section
+     * runChannelsFirst_ + k is at k * channels + c; only a row of a
+     * section that passed its checks, found once and well formed, is
+     * kept, and any other is read as before. */
+    struct RunChannel {
+        int32_t start = 0, points = 0;
+        float scales[4] = {};
+        uint8_t state = 0; /* kRunChannelKept when it may be taken */
+    };
+    static constexpr uint8_t kRunChannelLaid = 1, kRunChannelKept = 2, kRunChannelTwice = 3;
+    std::vector<RunChannel> runChannels_;
+    int32_t runChannelsFirst_ = 0;
+    /* The kept row of channel c of section n, or nullptr. */
+    const RunChannel *runChannel(int32_t c, int32_t n) const;
+    /* The statements of runChecked give each row they visit to a function
+     * of the connection (kGatherFunction), which hands its values to
+     * gatherSink_, so that SQLite's loop runs without returning a row at a
+     * time. gathered steps such a statement with sink: SQLITE_DONE, or the
+     * statement's failure. */
+    using GatherSink = std::function<void(int, sqlite3_value **)>;
+    int gathered(sqlite3_stmt *s, const GatherSink &sink);
+    static void gatherRow(sqlite3_context *c, int n, sqlite3_value **v);
+    const GatherSink *gatherSink_ = nullptr;
+    bool gatherMade_ = false;
 
     sqlite3 *db_;
     Mode mode_;

@@ -66,12 +66,20 @@ int16_t CfsFile::loadSection(int32_t number) {
 }
 
 bool sectionChannelRow(sqlite3_stmt *s, int at, int64_t *start, int64_t *points, float scales[4]) {
-    if (!intColumn(s, at, 0, INT32_MAX, start) || !intColumn(s, at + 1, 0, INT32_MAX, points)) {
+    sqlite3_value *v[6];
+    for (int i = 0; i < 6; ++i) {
+        v[i] = sqlite3_column_value(s, at + i);
+    }
+    return sectionChannelRow(v, start, points, scales);
+}
+
+bool sectionChannelRow(sqlite3_value *const *v, int64_t *start, int64_t *points, float scales[4]) {
+    if (!intValue(v[0], 0, INT32_MAX, start) || !intValue(v[1], 0, INT32_MAX, points)) {
         return false;
     }
     for (int i = 0; i < 4; ++i) {
         int64_t bits;
-        if (!intColumn(s, at + 2 + i, INT32_MIN, INT32_MAX, &bits)) {
+        if (!intValue(v[2 + i], INT32_MIN, INT32_MAX, &bits)) {
             return false;
         }
         if (scales != nullptr) {

@@ -104,10 +104,15 @@ int16_t CfsFile::checkRange(int32_t first, int32_t count) const {
 }
 
 bool CfsFile::sectionRecord(sqlite3_stmt *s, int at, SectionRec *rec) {
+    sqlite3_value *const v[3] = {sqlite3_column_value(s, at), sqlite3_column_value(s, at + 1),
+                                 sqlite3_column_value(s, at + 2)};
+    return sectionRecord(v, rec);
+}
+
+bool CfsFile::sectionRecord(sqlite3_value *const *v, SectionRec *rec) {
     int64_t id, size, flags;
-    if (!intColumn(s, at, 1, kMaxSectionId - 1, &id) ||
-        !intColumn(s, at + 1, 0, kMaxSectionBytes, &size) ||
-        !intColumn(s, at + 2, 0, UINT16_MAX, &flags)) {
+    if (!intValue(v[0], 1, kMaxSectionId - 1, &id) || !intValue(v[1], 0, kMaxSectionBytes, &size) ||
+        !intValue(v[2], 0, UINT16_MAX, &flags)) {
         return false;
     }
     *rec = SectionRec{id, size, static_cast<int32_t>(flags)};
@@ -177,14 +182,21 @@ int16_t CfsFile::sectionsChannel(int32_t channel, int32_t first, int32_t count,
         float four[4];
         bool taken = false;
         if (rows.stepping()) {
-            /* As sectionChannel: the section, its checks, then its row. */
+            /* As sectionChannel: the section, its checks, then its row,
+             * as the run's checks kept it or from the statement. */
             int16_t r;
             const SectionRec *sec = checkedSection(first + k, &r);
             if (sec == nullptr) {
                 return r;
             }
             int64_t start64, points64;
-            if (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start64, &points64, four)) {
+            if (const RunChannel *kept = runChannel(channel, first + k); kept != nullptr) {
+                start = kept->start;
+                n = kept->points;
+                std::memcpy(four, kept->scales, sizeof four);
+                taken = true;
+            } else if (rows.at(sec->id) &&
+                       sectionChannelRow(rows.row(), 2, &start64, &points64, four)) {
                 start = static_cast<int32_t>(start64);
                 n = static_cast<int32_t>(points64);
                 taken = true;

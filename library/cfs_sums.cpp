@@ -17,6 +17,9 @@ namespace tolvexan::cfslib {
 
 namespace {
 
+/* The name of the function the statements of runChecked give their rows to. */
+#define CFS_GATHER "tolvexan_gather"
+
 enum SumQ {
     kSqSums,
     kSqSection,
@@ -42,16 +45,20 @@ const char *sumSqlOf(SumQ q) {
     case kSqPutTwo: return CFS_CHECKSUM_PUT "(?1, ?2, ?3), (?1, ?4, ?5)";
     /* A run of sections at once (runChecked): their records by number,
      * and their rows of each table as the statements above and
-     * layDescriptions read them for one section, by owner. */
+     * layDescriptions read them for one section, by owner. The first
+     * three give every row, in the order of the table's key (the range of
+     * its first column), to the gathering function, in one step. */
     case kSqRunRecords:
-        return "SELECT number, id, size, flags FROM section WHERE number BETWEEN ?1 AND ?2 "
-               "ORDER BY number";
+        return "SELECT count(" CFS_GATHER
+               "(number, id, size, flags)) FROM section "
+               "WHERE number BETWEEN ?1 AND ?2";
     case kSqRunSums:
-        return "SELECT owner, part, sum FROM checksum WHERE owner BETWEEN ?1 AND ?2 "
-               "ORDER BY owner, part";
+        return "SELECT count(" CFS_GATHER
+               "(owner, part, sum)) FROM checksum "
+               "WHERE owner BETWEEN ?1 AND ?2";
     case kSqRunChannels:
-        return "SELECT " CFS_SECTION_CHANNEL_COLUMNS
-               " FROM section_channel WHERE section_id BETWEEN ?1 AND ?2 ORDER BY section_id, chan";
+        return "SELECT count(" CFS_GATHER "(" CFS_SECTION_CHANNEL_COLUMNS
+               ")) FROM section_channel WHERE section_id BETWEEN ?1 AND ?2";
     case kSqRunValues:
         return "SELECT " CFS_VAR_VALUE_COLUMNS
                " FROM var_value WHERE owner BETWEEN ?1 AND ?2 "
@@ -60,6 +67,14 @@ const char *sumSqlOf(SumQ q) {
     }
     return nullptr;
 }
+
+/* The most channel rows of a span of runChecked, whose layouts it holds at
+ * once (about 130 bytes each). */
+constexpr int64_t kSpanChannelRows = 512;
+
+/* The most channel rows a check of a run keeps for operation 102 (28
+ * bytes each): 32,767 sections of 8 channels. */
+constexpr int64_t kMaxRunChannels = int64_t{1} << 18;
 
 int64_t rowLength(int64_t size, int64_t index) {
     return std::min(kChunkBytes, size - index * kChunkBytes);
@@ -70,6 +85,15 @@ int64_t rowLength(int64_t size, int64_t index) {
 sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
     static_assert(kSqCount == sizeof sumStmts_ / sizeof sumStmts_[0], "one handle per statement");
     sqlite3_stmt *&s = sumStmts_[static_cast<size_t>(q)];
+    if (s == nullptr && !gatherMade_) {
+        /* Only the library's own statements may call it. */
+        *rc = sqlite3_create_function_v2(db_, CFS_GATHER, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                         gatherRow, nullptr, nullptr, nullptr);
+        if (*rc != SQLITE_OK) {
+            return nullptr;
+        }
+        gatherMade_ = true;
+    }
     if (s == nullptr) {
         *rc = sqlite3_prepare_v3(db_, sumSqlOf(static_cast<SumQ>(q)), -1, SQLITE_PREPARE_PERSISTENT,
                                  &s, nullptr);
@@ -88,11 +112,34 @@ sqlite3_stmt *CfsFile::sumStmt(int q, int *rc) {
     return s;
 }
 
+void CfsFile::gatherRow(sqlite3_context *c, int n, sqlite3_value **v) {
+    CfsFile *f = static_cast<CfsFile *>(sqlite3_user_data(c));
+    if (f->gatherSink_ != nullptr) {
+        try {
+            (*f->gatherSink_)(n, v);
+        } catch (...) {
+            sqlite3_result_error_nomem(c);
+            return;
+        }
+    }
+    sqlite3_result_null(c);
+}
+
+int CfsFile::gathered(sqlite3_stmt *s, const GatherSink &sink) {
+    gatherSink_ = &sink;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    }
+    gatherSink_ = nullptr;
+    return rc;
+}
+
 void CfsFile::finalizeSumStmts() {
     for (sqlite3_stmt *&s : sumStmts_) {
         sqlite3_finalize(s);
         s = nullptr;
     }
+    gatherMade_ = false; /* the connection closes next */
 }
 
 void CfsFile::resetSums() {
@@ -100,6 +147,7 @@ void CfsFile::resetSums() {
     dirtySections_.clear();
     dirtyRows_.clear();
     sums_.clear();
+    runChannels_.clear();
     rowBufChunk_ = -1;
     if (!running_) {
         running_.reset(new checksum::RunningSums(kChunkBytes));
@@ -234,19 +282,19 @@ int CfsFile::putSum(int64_t owner, int64_t part, uint64_t sum) {
     return sqlite3_step(put) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
 }
 
-void CfsFile::StoredSums::take(sqlite3_stmt *s, int at) {
-    if (sqlite3_column_type(s, at) != SQLITE_INTEGER ||
-        sqlite3_column_type(s, at + 1) != SQLITE_INTEGER) {
+void CfsFile::StoredSums::take(sqlite3_value *partValue, sqlite3_value *sumValue) {
+    if (sqlite3_value_type(partValue) != SQLITE_INTEGER ||
+        sqlite3_value_type(sumValue) != SQLITE_INTEGER) {
         entry.damaged = true;
         return;
     }
-    const int64_t part = sqlite3_column_int64(s, at);
-    const uint64_t sum = static_cast<uint64_t>(sqlite3_column_int64(s, at + 1));
+    const int64_t part = sqlite3_value_int64(partValue);
+    const uint64_t sum = static_cast<uint64_t>(sqlite3_value_int64(sumValue));
     if (part == checksum::kDescriptions) {
         haveDescriptions = true;
         descriptions = sum;
-    } else if (part == static_cast<int64_t>(entry.rows.size())) {
-        entry.rows.push_back(sum);
+    } else if (part == static_cast<int64_t>(entry.rowCount())) {
+        entry.addRow(sum);
     } else {
         entry.damaged = true;
     }
@@ -255,16 +303,16 @@ void CfsFile::StoredSums::take(sqlite3_stmt *s, int at) {
 bool CfsFile::judgeSums(const SectionRec &sec, StoredSums *stored) const {
     SectionSums &entry = stored->entry;
     const bool pending = dirtySections_.count(sec.id) != 0;
-    entry.checked = stored->haveDescriptions || !entry.rows.empty() || version_ >= 2;
+    entry.checked = stored->haveDescriptions || entry.rowCount() > 0 || version_ >= 2;
     if (entry.checked && !entry.damaged) {
-        entry.damaged = static_cast<int64_t>(entry.rows.size()) != chunkCount(sec.size) ||
+        entry.damaged = static_cast<int64_t>(entry.rowCount()) != chunkCount(sec.size) ||
                         (!stored->haveDescriptions && !pending);
     }
     return entry.checked && !entry.damaged && stored->haveDescriptions && !pending;
 }
 
 int16_t CfsFile::keepSums(int64_t id, SectionSums &&entry) {
-    entry.verified.assign(entry.rows.size(), 0);
+    entry.sealRows();
     const bool damaged = entry.damaged;
     sums_.emplace(id, std::move(entry));
     return damaged ? kErrChecksum : kOk;
@@ -288,7 +336,7 @@ int16_t CfsFile::sectionChecked(const SectionRec &sec) {
         Reset reset(s);
         sqlite3_bind_int64(s, 1, sec.id);
         while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            stored.take(s, 0);
+            stored.take(sqlite3_column_value(s, 0), sqlite3_column_value(s, 1));
         }
         if (rc != SQLITE_DONE) {
             return readFailure(rc);
@@ -326,20 +374,24 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
         Reset reset(s);
         sqlite3_bind_int(s, 1, first + loaded);
         sqlite3_bind_int(s, 2, last);
-        while (loaded < count && sqlite3_step(s) == SQLITE_ROW) {
+        bool ended = false;
+        gathered(s, [&](int, sqlite3_value **v) {
             SectionRec rec;
-            if (sqlite3_column_int64(s, 0) != first + loaded || !sectionRecord(s, 1, &rec)) {
-                break;
+            if (ended || loaded == count || sqlite3_value_int64(v[0]) != first + loaded ||
+                !sectionRecord(v + 1, &rec)) {
+                ended = true;
+                return;
             }
             if (run[loaded].id == 0) {
                 run[loaded] = rec;
             }
             ++loaded;
-        }
+        });
     }
     /* The sections to check, by id; a damaged file may give two sections
      * one id, which sectionChecked checks once, as the first. */
     std::vector<std::pair<int64_t, int32_t>> want;
+    want.reserve(static_cast<size_t>(loaded));
     for (int32_t k = 0; k < loaded; ++k) {
         if (sums_.count(run[k].id) == 0) {
             want.emplace_back(run[k].id, k);
@@ -348,15 +400,37 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     if (want.empty()) {
         return;
     }
-    std::sort(want.begin(), want.end());
+    if (!std::is_sorted(want.begin(), want.end())) {
+        std::sort(want.begin(), want.end());
+    }
     want.erase(std::unique(want.begin(), want.end(),
                            [](const auto &a, const auto &b) { return a.first == b.first; }),
                want.end());
     sums_.reserve(sums_.size() + want.size());
-    std::vector<StoredSums> stored(want.size());
+    /* The stored sums of the span's sections, at w - from. */
+    std::vector<StoredSums> storedSpan;
+    size_t spanFrom = 0;
+    auto stored = [&](size_t w) -> StoredSums & { return storedSpan[w - spanFrom]; };
+    /* The wanted section (of from .. to) that rows of an owner belong to,
+     * from at on, or to; they come by owner, so the next one is tried
+     * first. */
+    auto ownerAt = [&](size_t from, size_t to, size_t at, int64_t owner) -> size_t {
+        if (want[at].first == owner) {
+            return at;
+        }
+        if (at + 1 < to && want[at + 1].first == owner) {
+            return at + 1;
+        }
+        const auto begin = want.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = want.begin() + static_cast<std::ptrdiff_t>(to);
+        const auto found = std::lower_bound(begin, end, std::make_pair(owner, INT32_MIN));
+        return found == end || found->first != owner ? to
+                                                     : static_cast<size_t>(found - want.begin());
+    };
     /* The stored sums of owners lo .. hi, each given to the wanted section
-     * it belongs to (they come by owner, so the next wanted section is
-     * tried first); rows of other owners in the span are passed over. */
+     * it belongs to; rows of other owners in the span are passed over. The
+     * rows come in the order of the key, as a range of it gives them; any
+     * other order leaves the span to sectionChecked. */
     auto takeSums = [&](size_t from, size_t to) {
         sqlite3_stmt *s = sumStmt(kSqRunSums, &rc);
         if (s == nullptr) {
@@ -365,34 +439,131 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
         Reset reset(s);
         sqlite3_bind_int64(s, 1, want[from].first);
         sqlite3_bind_int64(s, 2, want[to - 1].first);
-        const auto begin = want.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto end = want.begin() + static_cast<std::ptrdiff_t>(to);
         size_t at = from;
-        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-            if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) {
-                continue;
+        bool disordered = false;
+        int64_t lastOwner = INT64_MIN, lastPart = INT64_MIN;
+        rc = gathered(s, [&](int, sqlite3_value **v) {
+            if (sqlite3_value_type(v[0]) != SQLITE_INTEGER) {
+                return;
             }
-            const int64_t owner = sqlite3_column_int64(s, 0);
-            if (want[at].first != owner) {
-                if (at + 1 < to && want[at + 1].first == owner) {
-                    ++at;
-                } else {
-                    const auto found = std::lower_bound(begin, end,
-                                                        std::make_pair(owner, INT32_MIN));
-                    if (found == end || found->first != owner) {
-                        continue;
-                    }
-                    at = static_cast<size_t>(found - want.begin());
+            const int64_t owner = sqlite3_value_int64(v[0]);
+            const bool partKnown = sqlite3_value_type(v[1]) == SQLITE_INTEGER;
+            const int64_t part = partKnown ? sqlite3_value_int64(v[1]) : INT64_MIN;
+            if (owner < lastOwner || (owner == lastOwner && partKnown && part <= lastPart)) {
+                disordered = true;
+            }
+            if (owner != lastOwner || partKnown) {
+                lastPart = part;
+            }
+            lastOwner = owner;
+            const size_t found = ownerAt(from, to, at, owner);
+            if (found < to) {
+                at = found;
+                stored(at).take(v[1], v[2]);
+            }
+        });
+        return rc == SQLITE_DONE && !disordered;
+    };
+    /* The channel rows of owners lo .. hi laid out, each wanted section's
+     * at [begin, end) of the bytes; rows of an owner that is not wanted are
+     * passed over. Rows out of the order of the key (owners that do not
+     * rise, a damaged index; channels that do not rise within an owner, or
+     * are not integers) end the run, which is left for sectionChecked. */
+    struct Laid {
+        checksum::Layout bytes;
+        std::vector<std::pair<size_t, size_t>> at;
+    } laid;
+    /* A file opened to read keeps the channel rows for operation 102, for
+     * runs of a size that keeps them within a few MiB. */
+    const int32_t channels = static_cast<int32_t>(channels_.size());
+    const bool keepChannels = lazy() && channels > 0 &&
+                              static_cast<int64_t>(count) * channels <= kMaxRunChannels;
+    if (keepChannels) {
+        runChannels_.assign(static_cast<size_t>(count) * static_cast<size_t>(channels),
+                            RunChannel{});
+        runChannelsFirst_ = first;
+    }
+    auto channelsOf = [&](int32_t k) {
+        return keepChannels ? runChannels_.data() + static_cast<size_t>(k) * channels : nullptr;
+    };
+    auto layChannels = [&](size_t from, size_t to) {
+        sqlite3_stmt *s = sumStmt(kSqRunChannels, &rc);
+        if (s == nullptr) {
+            return false;
+        }
+        Reset reset(s);
+        sqlite3_bind_int64(s, 1, want[from].first);
+        sqlite3_bind_int64(s, 2, want[to - 1].first);
+        laid.bytes.clear();
+        laid.at.assign(to - from, {0, 0});
+        size_t at = from;
+        bool failed = false;
+        int64_t before = INT64_MIN, beforeChan = INT64_MIN;
+        rc = gathered(s, [&](int n, sqlite3_value **v) {
+            if (failed || sqlite3_value_type(v[0]) != SQLITE_INTEGER) {
+                return;
+            }
+            const int64_t owner = sqlite3_value_int64(v[0]);
+            if (owner < before || sqlite3_value_type(v[1]) != SQLITE_INTEGER ||
+                (owner == before && sqlite3_value_int64(v[1]) <= beforeChan)) {
+                failed = true;
+                return;
+            }
+            before = owner;
+            beforeChan = sqlite3_value_int64(v[1]);
+            const size_t found = ownerAt(from, to, at, owner);
+            if (found == to) {
+                return;
+            }
+            std::pair<size_t, size_t> &span = laid.at[found - from];
+            if (found != at || span.second == 0) {
+                span.first = laid.bytes.size();
+            }
+            at = found;
+            int64_t chan, start, points;
+            float four[4];
+            RunChannel *into = channelsOf(want[at].second);
+            const bool decoded = into != nullptr && n == 8 &&
+                                 intValue(v[1], 0, channels - 1, &chan) &&
+                                 sectionChannelRow(v + 2, &start, &points, four);
+            if (decoded) {
+                /* Eight integers, laid out as addValue lays each one, from
+                 * what was decoded (the reals' bits are what was stored). */
+                const int64_t ints[8] = {owner,
+                                         chan,
+                                         start,
+                                         points,
+                                         floatBits(four[0]),
+                                         floatBits(four[1]),
+                                         floatBits(four[2]),
+                                         floatBits(four[3])};
+                for (const int64_t x : ints) {
+                    laid.bytes.add(SQLITE_INTEGER).add(x);
+                }
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    checksum::addValue(v[i], &laid.bytes);
                 }
             }
-            stored[at].take(s, 1);
-        }
-        return rc == SQLITE_DONE;
+            span.second = laid.bytes.size();
+            if (decoded) {
+                RunChannel &c = into[chan];
+                if (c.state == 0) {
+                    c.start = static_cast<int32_t>(start);
+                    c.points = static_cast<int32_t>(points);
+                    std::memcpy(c.scales, four, sizeof four);
+                    c.state = kRunChannelLaid;
+                } else {
+                    c.state = kRunChannelTwice;
+                }
+            }
+        });
+        return rc == SQLITE_DONE && !failed;
     };
-    /* A statement over the channel rows or values of owners lo .. hi, by
-     * owner, stepped along with the wanted sections: rows of an owner that
-     * is not wanted are passed over. Rows whose owners do not rise (a
-     * damaged index) end the run, which is left for sectionChecked. */
+    /* A statement over the values of owners lo .. hi, by owner, stepped
+     * along with the wanted sections: rows of an owner that is not wanted
+     * are passed over. Rows whose owners do not rise (a damaged index) end
+     * the run, which is left for sectionChecked. */
     struct ByOwner {
         sqlite3_stmt *s = nullptr;
         bool more = false, failed = false;
@@ -401,8 +572,9 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
             const int64_t before = owner;
             int rc;
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-                if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
-                    owner = sqlite3_column_int64(s, 0);
+                sqlite3_value *ownerValue = sqlite3_column_value(s, 0);
+                if (sqlite3_value_type(ownerValue) == SQLITE_INTEGER) {
+                    owner = sqlite3_value_int64(ownerValue);
                     more = owner >= before;
                     failed = !more;
                     return;
@@ -424,28 +596,29 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
     };
     checksum::Layout one;
     /* Spans of ids at most about twice as wide as the sections they hold,
-     * so that ids far apart are not read through everything between. */
+     * so that ids far apart are not read through everything between, and
+     * of a bounded count of channel rows, whose layouts are held at once. */
+    const size_t spanMost = static_cast<size_t>(std::max<int64_t>(
+        1, kSpanChannelRows / std::max<int64_t>(1, static_cast<int64_t>(channels))));
     for (size_t from = 0, to; from < want.size(); from = to) {
-        for (to = from + 1; to < want.size() && want[to].first - want[from].first <=
-                                                    2 * static_cast<int64_t>(to - from) + 64;
+        for (to = from + 1;
+             to < want.size() && to - from < spanMost &&
+             want[to].first - want[from].first <= 2 * static_cast<int64_t>(to - from) + 64;
              ++to) {
         }
-        if (!takeSums(from, to)) {
+        storedSpan.assign(to - from, StoredSums{});
+        spanFrom = from;
+        if (!takeSums(from, to) || !layChannels(from, to)) {
             return;
         }
-        ByOwner rows[2];
-        const int queries[2] = {kSqRunChannels, kSqRunValues};
-        for (int t = 0; t < 2; ++t) {
-            if ((rows[t].s = sumStmt(queries[t], &rc)) == nullptr) {
-                return;
-            }
+        ByOwner values;
+        if ((values.s = sumStmt(kSqRunValues, &rc)) == nullptr) {
+            return;
         }
-        Reset resetChannels(rows[0].s), resetValues(rows[1].s);
-        for (ByOwner &r : rows) {
-            sqlite3_bind_int64(r.s, 1, want[from].first);
-            sqlite3_bind_int64(r.s, 2, want[to - 1].first);
-            r.next();
-        }
+        Reset resetValues(values.s);
+        sqlite3_bind_int64(values.s, 1, want[from].first);
+        sqlite3_bind_int64(values.s, 2, want[to - 1].first);
+        values.next();
         for (size_t w = from; w < to; ++w) {
             const SectionRec &sec = run[want[w].second];
             /* As layDescriptions lays them out: the section's row (its
@@ -453,21 +626,40 @@ void CfsFile::runChecked(int32_t first, int32_t count) {
              * each set ended by -2. */
             one.clear();
             layRecord(sec, &one);
-            for (ByOwner &r : rows) {
-                r.lay(sec.id, &one);
-                one.add(-2);
-            }
-            if (judgeSums(sec, &stored[w])) {
-                stored[w].entry.damaged = one.sum() != stored[w].descriptions;
+            const std::pair<size_t, size_t> &span = laid.at[w - from];
+            one.append(laid.bytes, span.first, span.second).add(-2);
+            values.lay(sec.id, &one);
+            one.add(-2);
+            if (judgeSums(sec, &stored(w))) {
+                stored(w).entry.damaged = one.sum() != stored(w).descriptions;
             }
         }
-        if (rows[0].failed || rows[1].failed) {
+        if (values.failed) {
             return;
         }
         for (size_t w = from; w < to; ++w) {
-            keepSums(run[want[w].second].id, std::move(stored[w].entry));
+            const int32_t k = want[w].second;
+            if (RunChannel *c = channelsOf(k); c != nullptr && !stored(w).entry.damaged) {
+                for (int32_t i = 0; i < channels; ++i) {
+                    if (c[i].state == kRunChannelLaid) {
+                        c[i].state = kRunChannelKept;
+                    }
+                }
+            }
+            keepSums(run[k].id, std::move(stored(w).entry));
         }
     }
+}
+
+const CfsFile::RunChannel *CfsFile::runChannel(int32_t c, int32_t n) const {
+    const int64_t k = int64_t{n} - runChannelsFirst_;
+    const int64_t channels = static_cast<int64_t>(channels_.size());
+    if (c < 0 || c >= channels || k < 0 ||
+        (k + 1) * channels > static_cast<int64_t>(runChannels_.size())) {
+        return nullptr;
+    }
+    const RunChannel &rc = runChannels_[static_cast<size_t>(k * channels + c)];
+    return rc.state == kRunChannelKept ? &rc : nullptr;
 }
 
 int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t within, int64_t take,
@@ -483,12 +675,12 @@ int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t withi
         return r;
     }
     SectionSums &e = sums_[sec.id];
-    if (!e.checked || index >= static_cast<int64_t>(e.rows.size())) {
+    if (!e.checked || index >= static_cast<int64_t>(e.rowCount())) {
         return kOk;
     }
     const int64_t chunkId = sec.id * kChunksPerSection + index;
     const int64_t length = rowLength(sec.size, index);
-    if (e.verified[static_cast<size_t>(index)] != 0) {
+    if (e.verified(static_cast<size_t>(index))) {
         if (rowBufChunk_ == chunkId) {
             std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));
             *served = true;
@@ -513,13 +705,13 @@ int16_t CfsFile::checkedRead(const SectionRec &sec, int64_t index, int64_t withi
     if (rc != SQLITE_OK) {
         return readFailure(rc);
     }
-    if (checksum::of(into, static_cast<size_t>(length)) != e.rows[static_cast<size_t>(index)]) {
+    if (checksum::of(into, static_cast<size_t>(length)) != e.row(static_cast<size_t>(index))) {
         if (whole) {
             std::memset(dst, 0, static_cast<size_t>(take));
         }
         return kErrChecksum;
     }
-    e.verified[static_cast<size_t>(index)] = 1;
+    e.setVerified(static_cast<size_t>(index));
     if (!whole) {
         rowBufChunk_ = chunkId;
         std::memcpy(dst, rowBuf_.data() + within, static_cast<size_t>(take));

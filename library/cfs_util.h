@@ -160,12 +160,15 @@ inline float bitsFloat(int64_t bits64) {
 }
 
 /* An integer column within [lo, hi]; false for anything else, which only
- * a damaged file holds. */
-inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
-    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) {
+ * a damaged file holds. The column is taken once, as a value: each call
+ * of sqlite3_column_* enters and leaves the connection, and checks of
+ * many rows make several per row (a connection is used by one thread at
+ * a time, so the value needs no mutex of its own). */
+inline bool intValue(sqlite3_value *value, int64_t lo, int64_t hi, int64_t *out) {
+    if (sqlite3_value_type(value) != SQLITE_INTEGER) {
         return false;
     }
-    const int64_t v = sqlite3_column_int64(s, i);
+    const int64_t v = sqlite3_value_int64(value);
     if (v < lo || v > hi) {
         return false;
     }
@@ -173,10 +176,16 @@ inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *o
     return true;
 }
 
+inline bool intColumn(sqlite3_stmt *s, int i, int64_t lo, int64_t hi, int64_t *out) {
+    return intValue(sqlite3_column_value(s, i), lo, hi, out);
+}
+
 /* Reads a section_channel row (start, points, four reals) from column at
  * of a statement; false when a damaged file holds something else
  * (cfs_ops.cpp). */
 bool sectionChannelRow(sqlite3_stmt *s, int at, int64_t *start, int64_t *points, float scales[4]);
+/* The same from the row's six values from start_offset on. */
+bool sectionChannelRow(sqlite3_value *const *v, int64_t *start, int64_t *points, float scales[4]);
 
 /* Gives a stored value of variable v (n bytes) as operation 17 does: a
  * text with its zero; kErrNotOurs for what does not fit v (cfs_ops.cpp). */

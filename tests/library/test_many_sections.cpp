@@ -133,6 +133,42 @@ TEST_F(ManySections, AnswerAsTheOneSectionOperations) {
     }
 }
 
+/* The channel rows that the checks of one run read are kept for operation
+ * 102 of a file opened to read; 102 over a run that they cover in part, in
+ * whole or not at all answers what one section at a time answers. */
+TEST_F(ManySections, ChannelRowsKeptByOneRunServeTheNextAsOneAtATime) {
+    const std::pair<int, int> runs[][2] = {
+        {{2, 3}, {1, kSections}}, {{2, 4}, {3, 2}}, {{4, 3}, {1, 3}}, {{1, 2}, {5, 2}}};
+    for (const auto &[checked, asked] : runs) {
+        SCOPED_TRACE("101 over " + std::to_string(checked.first) + " + " +
+                     std::to_string(checked.second) + ", 102 over " + std::to_string(asked.first) +
+                     " + " + std::to_string(asked.second));
+        ASSERT_EQ(cfs().close(h_), 0);
+        h_ = cfs().open(path_.c_str(), 0, 0);
+        ASSERT_GE(h_, 0);
+        std::vector<int32_t> sizes(kSections);
+        std::vector<uint16_t> flags(kSections);
+        ASSERT_EQ(getSections()(h_, checked.first, checked.second, sizes.data(), flags.data()), 0);
+        for (int c = 0; c < 2; ++c) {
+            std::vector<int32_t> starts(kSections, -77), points(kSections, -77);
+            std::vector<float> scales(4 * kSections, -77.0f);
+            ASSERT_EQ(getChan()(h_, c, asked.first, asked.second, starts.data(), points.data(),
+                                scales.data()),
+                      0);
+            for (int k = 0; k < asked.second; ++k) {
+                int32_t start, n;
+                float one[4];
+                ASSERT_EQ(cfs().getDSChan(h_, c, asked.first + k, &start, &n, &one[0], &one[1],
+                                          &one[2], &one[3]),
+                          0);
+                EXPECT_EQ(starts[k], start) << "channel " << c << " section " << asked.first + k;
+                EXPECT_EQ(points[k], n) << "channel " << c << " section " << asked.first + k;
+                EXPECT_EQ(std::memcmp(&scales[4 * static_cast<size_t>(k)], one, sizeof one), 0);
+            }
+        }
+    }
+}
+
 /* Reads of a channel's data after operation 102 (which the library keeps
  * what it read for) give what they give without it, for that channel,
  * another one, and sections outside the run. */
