@@ -475,6 +475,8 @@ private:
     /* The start and points of a channel's row in a section, into
      * cachedStart_ and cachedPoints_ (operation 20's lookup). */
     int16_t channelRow(const SectionRec &sec, int32_t channel);
+    int16_t storedChannelRow(int64_t owner, int32_t channel, int64_t *start, int64_t *points,
+                             float scales[4]);
     /* How many of `count` elements from firstElement a channel's row of
      * section sec (start, points) stores: within its points, and whole
      * inside the section's bytes. */

@@ -1246,21 +1246,9 @@ int16_t CfsFile::sectionChannel(int32_t channel, int32_t sectionNo, int32_t *sta
         std::memcpy(scales, first, sizeof first);
         return kOk;
     }
-    int rc;
-    sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
-    if (s == nullptr) {
-        return readFailure(rc);
-    }
-    Reset reset(s);
-    sqlite3_bind_int64(s, 1, rows);
-    sqlite3_bind_int(s, 2, channel);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW) {
-        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
-    }
     int64_t start, n;
-    if (!sectionChannelRow(s, 0, &start, &n, scales)) {
-        return kErrNotOurs;
+    if (const int16_t r = storedChannelRow(rows, channel, &start, &n, scales); r != kOk) {
+        return r;
     }
     *startOffset = static_cast<int32_t>(start);
     *points = static_cast<int32_t>(n);
@@ -1314,6 +1302,26 @@ int32_t CfsFile::channelData(int32_t channel, int32_t sectionNo, int32_t firstEl
     return r != kOk ? r : static_cast<int32_t>(n);
 }
 
+/* The stored row of one channel in the section whose rows are `owner`'s:
+ * its start, points and (where scales is not null) scales; -3 where there is
+ * none or it is not well formed. */
+int16_t CfsFile::storedChannelRow(int64_t owner, int32_t channel, int64_t *start, int64_t *points,
+                                  float scales[4]) {
+    int rc;
+    sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
+    if (s == nullptr) {
+        return readFailure(rc);
+    }
+    Reset reset(s);
+    sqlite3_bind_int64(s, 1, owner);
+    sqlite3_bind_int(s, 2, channel);
+    rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
+    }
+    return sectionChannelRow(s, 0, start, points, scales) ? kOk : kErrNotOurs;
+}
+
 int16_t CfsFile::channelRow(const SectionRec &sec, int32_t channel) {
     if (cachedSectionId_ == sec.id && cachedChannel_ == channel) {
         return kOk;
@@ -1325,20 +1333,9 @@ int16_t CfsFile::channelRow(const SectionRec &sec, int32_t channel) {
         cachedChannel_ = channel;
         return kOk;
     }
-    int rc;
-    sqlite3_stmt *s = stmt(kQGetSectionChannel, &rc);
-    if (s == nullptr) {
-        return readFailure(rc);
-    }
-    Reset reset(s);
-    sqlite3_bind_int64(s, 1, sec.id);
-    sqlite3_bind_int(s, 2, channel);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW) {
-        return rc == SQLITE_DONE ? kErrNotOurs : readFailure(rc);
-    }
-    if (!sectionChannelRow(s, 0, &cachedStart_, &cachedPoints_, nullptr)) {
-        return kErrNotOurs;
+    if (const int16_t r = storedChannelRow(sec.id, channel, &cachedStart_, &cachedPoints_, nullptr);
+        r != kOk) {
+        return r;
     }
     cachedSectionId_ = sec.id;
     cachedChannel_ = channel;
