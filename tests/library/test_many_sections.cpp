@@ -13,6 +13,17 @@ using namespace cfstest;
 
 namespace {
 
+/* path becomes a copy of the file `original` changed by the statements sql. */
+void alter(const std::string &path, const std::string &original, const char *sql) {
+    spit(path, original);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const std::string why = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
 const auto getSections = [] {
     return reinterpret_cast<CfsGetSectionsFn>(cfs().lookup(CFS_ORD_GET_SECTIONS));
 };
@@ -228,12 +239,7 @@ TEST_F(ManySections, DamageInTheRunIsFoundAsOneAtATime) {
     const std::string path = dir_.file("altered.cfs");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        spit(path, original);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(alter(path, original, c.sql));
         /* One at a time: operation 24 checks each section's sums. */
         std::vector<int16_t> each(kSections + 1, 0);
         int16_t h = cfs().open(path.c_str(), 0, 0);
@@ -296,12 +302,7 @@ TEST_F(ManySections, RunRowsAnswerAsOneAtATime) {
     const std::string path = dir_.file("altered.cfs");
     for (const auto &[what, sql] : cases) {
         SCOPED_TRACE(what);
-        spit(path, original);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(alter(path, original, sql));
         for (int c = 0; c < 2; ++c) {
             std::vector<int32_t> starts(kSections, -77), points(kSections, -77);
             std::vector<float> scales(4 * kSections, -77.0f);
@@ -589,12 +590,7 @@ TEST_F(ManySections, SectionsDataOfADamagedSectionAnswersAsOperation20) {
     const std::string path = dir_.file("altered.cfs");
     for (const auto &[what, sql] : cases) {
         SCOPED_TRACE(what);
-        spit(path, original);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        ASSERT_NO_FATAL_FAILURE(alter(path, original, sql));
         for (int c = 0; c < 2; ++c) {
             SCOPED_TRACE("channel " + std::to_string(c));
             const int width = c == 0 ? 2 : 4;
