@@ -11,7 +11,6 @@
 #include <string>
 
 #include "gateway/arguments.h"
-#include "gateway/calls_under_way.h"
 #include "gateway/command_table.h"
 #include "gateway/errors.h"
 #include "platform/mex_api.h"
@@ -85,7 +84,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     static char message[2048];
     bool failed = true;
     try {
-        const tolvexan::CallUnderWay call;
         tolvexan::dispatch(nlhs, plhs, nrhs, prhs);
         failed = false;
     } catch (const std::bad_alloc &) {

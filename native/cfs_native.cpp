@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "gateway/arguments.h"
-#include "gateway/calls_under_way.h"
 #include "native/native.h"
 #include "platform/cfs_library.h"
 
@@ -176,7 +175,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     bool failed = true;
     const char *doing = "work on";
     try {
-        const tolvexan::CallUnderWay call;
         tolvexan::native::dispatch(nlhs, plhs, nrhs, prhs, &doing);
         failed = false;
     } catch (const tolvexan::native::NativeError &e) {

@@ -1,5 +1,5 @@
 % cfsGetChanData: reading a channel's elements through operation 20 in
-% pieces into one transfer buffer, widened into a numEl x 1 column.
+% pieces into the end of the numEl x 1 column it returns, widened there.
 
 %!test
 %! % Piece plans: full pieces of 32767, 16383 or 8191 elements, then the

@@ -68,10 +68,10 @@
 
 %!test
 %! % Every code, both commands, around the length from which columns come
-%! % from the interpreter, across the 16 MiB transfer buffer the module
-%! % keeps, and in several pieces: the module's column, the hooked module's
-%! % and the column of mxCreateDoubleMatrix hold the same bits, and the
-%! % library sees the same calls, pieces, areas and places either way.
+%! % from the interpreter, past 16 MiB of stored elements, and in several
+%! % pieces: the module's column, the hooked module's and the column of
+%! % mxCreateDoubleMatrix hold the same bits, and the library sees the
+%! % same calls, pieces, areas and places either way.
 %! least = 32768;
 %! cases = {
 %!   2, [1, least - 1, least, least + 1, 70000]
@@ -149,7 +149,7 @@
 
 %!test
 %! % A read made while the interpreter is asked for another read's column
-%! % leaves that read's transfer buffer alone: both columns are right.
+%! % leaves that read's column alone: both columns are right.
 %! global column_hook column_path column_inner
 %! cfsrecorder ('reset');
 %! cfsrecorder ('pattern', 3);

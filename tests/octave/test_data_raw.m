@@ -1,6 +1,6 @@
 % cfsReadData: reading a data section's stored bytes through operation 22
-% in pieces at consecutive offsets into one transfer buffer, widened into a
-% column of doubles.
+% in pieces at consecutive offsets into the end of the column it returns,
+% widened there into doubles.
 
 %!test
 %! % Piece plans: full pieces of 65534, 65532 or 65528 bytes, then the rest,
