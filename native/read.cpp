@@ -145,6 +145,14 @@ void read(const Args &in, int, mxArray *outputs[]) {
         const auto directAt = [&](std::size_t j) {
             return raw || (type->code == 6 && !scaledAt(j));
         };
+        // m stored elements of the run j made physical values at `to`.
+        const auto physical = [&](const char *from, double *to, std::size_t m, std::size_t j) {
+            data::widen(*type, from, to, m);
+            if (scaledAt(j)) {
+                const double a = yScale[j], b = yOffset[j];
+                for (std::size_t x = 0; x < m; ++x) to[x] = to[x] * a + b;
+            }
+        };
         // Sections from .. to - 1 read into a column of their runs.
         const auto fill = [&](std::size_t from, std::size_t to, mxArray *column) {
             char *stored = static_cast<char *>(mxGetData(column));
@@ -157,8 +165,6 @@ void read(const Args &in, int, mxArray *outputs[]) {
                 if (n == 0) return;
                 const int32_t at = static_cast<int32_t>(first[j]);
                 data::checkChannelRun("cfsread", h, chans[k], numbers[i], at, n, *type);
-                const double a = yScale[j], b = yOffset[j];
-                const bool scaled = scaledAt(j);
                 const bool direct = directAt(j);
                 char *run = stored + placed * static_cast<std::size_t>(size);
                 double *out = raw ? nullptr : values + placed;
@@ -180,11 +186,8 @@ void read(const Args &in, int, mxArray *outputs[]) {
                         refused = true;
                     else if (got < pieceCount)
                         cut = true;
-                    if (direct) return;
-                    double *to = out + done;
-                    data::widen(*type, buffer, to, static_cast<std::size_t>(pieceCount));
-                    if (scaled)
-                        for (int32_t e = 0; e < pieceCount; ++e) to[e] = to[e] * a + b;
+                    if (!direct)
+                        physical(buffer, out + done, static_cast<std::size_t>(pieceCount), j);
                 });
                 placed += static_cast<std::size_t>(n);
                 if (cut)
@@ -237,12 +240,7 @@ void read(const Args &in, int, mxArray *outputs[]) {
                     for (std::size_t s = i; s < end; ++s) {
                         const std::size_t e = s * nk + k;
                         const std::size_t m = static_cast<std::size_t>(count[e]);
-                        double *to = values + placed;
-                        data::widen(*type, from, to, m);
-                        if (scaledAt(e)) {
-                            const double a = yScale[e], b = yOffset[e];
-                            for (std::size_t x = 0; x < m; ++x) to[x] = to[x] * a + b;
-                        }
+                        physical(from, values + placed, m, e);
                         from += m * static_cast<std::size_t>(size);
                         placed += m;
                     }
