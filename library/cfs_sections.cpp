@@ -339,8 +339,15 @@ int16_t CfsFile::sectionsData(int32_t channel, int32_t first, int32_t count,
             return kErrBadArgument;
         }
         if (rows.stepping()) {
+            /* Its row as the run's checks kept it, or from the statement. */
             int64_t start, points;
-            if (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start, &points, nullptr)) {
+            const RunChannel *kept = runChannel(channel, first + k);
+            if (kept != nullptr) {
+                start = kept->start;
+                points = kept->points;
+            }
+            if (kept != nullptr ||
+                (rows.at(sec->id) && sectionChannelRow(rows.row(), 2, &start, &points, nullptr))) {
                 cachedStart_ = start;
                 cachedPoints_ = points;
                 cachedSectionId_ = sec->id;
